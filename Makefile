@@ -1,0 +1,47 @@
+# Front door: `make run` and `make test` do their own set-up.
+BUILD      ?= build
+SANBUILD   ?= build-san
+JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+WERROR     := $(if $(CI),ON,OFF)
+
+.PHONY: all build run test test-fast setup bench install clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WERROR=$(WERROR)
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@$(BUILD)/tavo $(ARGS)
+
+$(SANBUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_WERROR=$(WERROR)
+
+# Every test, in the normal build and again under AddressSanitizer and UBSan.
+test: build $(SANBUILD)/CMakeCache.txt
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The normal build's tests only, for a quick look while working.
+test-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	@scripts/setup.sh libbenchmark-dev
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD)

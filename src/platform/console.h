@@ -1,0 +1,138 @@
+// The PC console as the program sees it: an 80 x 25 array of cells (a code
+// page 437 character and an attribute byte), a visible cursor, the BIOS
+// keyboard, the mouse driver, Ctrl-Break and the speaker.
+//
+// The cell array is the truth. A back end adds the device: the terminal back
+// end renders the cells and parses the terminal's input; the headless back end
+// plays a script of input events for tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+namespace platform {
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_cols = 80;
+
+// A cell word: character in the low byte, attribute in the high byte.
+using cell_t = uint16_t;
+inline constexpr cell_t make_cell(uint8_t ch, uint8_t attr) { return cell_t(attr << 8 | ch); }
+inline constexpr uint8_t cell_char(cell_t c) { return uint8_t(c & 0xFF); }
+inline constexpr uint8_t cell_attr(cell_t c) { return uint8_t(c >> 8); }
+
+// Mouse button bits, as the mouse driver reports them.
+enum : int { mouse_left = 1, mouse_right = 2, mouse_middle = 4 };
+
+class Console {
+public:
+    Console();
+    virtual ~Console() = default;
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // --- display -----------------------------------------------------------
+    int rows() const { return screen_rows; }
+    int cols() const { return screen_cols; }
+    int video_mode() const { return video_mode_; }
+    // Records the mode; a back end acts on what its device can do.
+    virtual void set_video_mode(int mode) { video_mode_ = mode; }
+
+    cell_t read_cell(int row, int col) const;
+    void write_cell(int row, int col, cell_t cell); // off-screen positions are ignored
+
+    // The write position is apart from the visible cursor.
+    void set_write_pos(int row, int col);
+    int write_row() const { return write_row_; }
+    int write_col() const { return write_col_; }
+    void set_attr(uint8_t attr) { attr_ = attr; }
+    uint8_t attr() const { return attr_; }
+    // Writes at the write position in the current attribute and advances,
+    // continuing on the next row after the last column.
+    void write_char(uint8_t ch);
+
+    // Rectangles are inclusive screen coordinates; the buffer holds
+    // (bottom - top + 1) * (right - left + 1) cells, row by row.
+    void copy_out(int top, int left, int bottom, int right, cell_t* buffer) const;
+    void copy_in(int top, int left, int bottom, int right, const cell_t* buffer);
+    // Scrolls up for n > 0, down for n < 0; freed lines are blank in `attr`.
+    void scroll(int top, int left, int bottom, int right, int n, uint8_t attr);
+    // Frame types 0 double, 1 single, 2 solid block, 3 single vertical and
+    // double horizontal, 4 double vertical and single horizontal.
+    void draw_frame(int type, int row, int col, int height, int width, uint8_t attr);
+
+    // --- visible cursor ----------------------------------------------------
+    void cursor_to(int row, int col); // row 25 (or beyond) parks it off screen
+    void cursor_to_write_pos() { cursor_to(write_row_, write_col_); }
+    void cursor_park() { cursor_to(screen_rows, 0); }
+    int cursor_row() const { return cursor_row_; }
+    int cursor_col() const { return cursor_col_; }
+    bool cursor_visible() const { return cursor_row_ >= 0 && cursor_row_ < screen_rows; }
+
+    // --- keyboard (BIOS key words: scan code high, character low) ----------
+    uint16_t key_waiting(); // the next key without removing it, 0 when none
+    uint16_t read_key();    // removes the next key, waiting for one
+    uint8_t shift_state();  // BIOS shift flags of the last key
+    void flush_keys();
+
+    // --- mouse driver --------------------------------------------------------
+    bool mouse_reset(); // true when a mouse is present
+    void mouse_show() { --mouse_hidden_; }
+    void mouse_hide() { ++mouse_hidden_; }
+    int mouse_hide_count() const { return mouse_hidden_; }
+    // Position in pixels (8 per cell) and the button bits.
+    void mouse_state(int& x, int& y, int& buttons);
+    void mouse_set(int x, int y);
+    void mouse_terminate() { mouse_present_ = false; }
+
+    // --- Ctrl-Break ----------------------------------------------------------
+    // True once after each Ctrl-Break.
+    bool take_break();
+
+    // --- speaker -------------------------------------------------------------
+    // A square wave of `cycles` periods of on + off busy-loop units.
+    virtual void burst(int cycles, int on, int off) = 0;
+    virtual void beep() = 0;
+
+    // --- device --------------------------------------------------------------
+    // Brings the device up to date (input gathered, screen sent) and waits at
+    // most `timeout_us` for input to arrive. 0 only looks.
+    virtual void pump(int64_t timeout_us) = 0;
+    // Sends the cells that changed to the device.
+    virtual void refresh() = 0;
+
+protected:
+    // Back ends feed the input state through these.
+    void push_key(uint16_t key, uint8_t shift = 0);
+    void set_mouse(int x, int y, int buttons);
+    void raise_break() { break_ = true; }
+    bool has_mouse() const { return mouse_present_; }
+    const std::array<cell_t, screen_rows * screen_cols>& cells() const { return cells_; }
+
+private:
+    std::array<cell_t, screen_rows * screen_cols> cells_;
+    int write_row_ = 0, write_col_ = 0;
+    uint8_t attr_ = 0x07;
+    int cursor_row_ = 0, cursor_col_ = 0;
+    int video_mode_ = 3;
+
+    std::deque<uint16_t> keys_;
+    uint8_t shift_ = 0;
+    bool mouse_present_ = false;
+    int mouse_hidden_ = 1; // the driver starts with the pointer hidden
+    int mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
+    bool break_ = false;
+};
+
+// The console in force. The program installs the terminal; tests install a
+// headless console.
+Console& console();
+void set_console(Console* c);
+bool has_console();
+
+// Called before anything blocks (a sleep, a wait on a device): the screen is
+// brought up to date first, so that what the user sees is never stale.
+void before_block();
+
+} // namespace platform

@@ -1,0 +1,37 @@
+// The serial ports of the cloning lead, with the results the program relies
+// on from the BIOS serial services: a status word whose high byte is the line
+// status and low byte the modem status.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum : uint16_t {
+    line_data_ready = 0x0100,
+    line_overrun = 0x0200,
+    line_parity = 0x0400,
+    line_framing = 0x0800,
+    line_timeout = 0x8000,
+    modem_dsr = 0x0020,
+};
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    // Port 0 is COM1 (TAVO_COM1, default /dev/ttyS0), 1 is COM2 (TAVO_COM2,
+    // default /dev/ttyS1).
+    virtual void raise_lines(int port) = 0;                  // DTR and RTS on
+    virtual uint16_t init(int port, uint8_t settings) = 0;   // 0xE7: 9600 8N2
+    virtual uint16_t status(int port) = 0;                   // looks, never waits
+    virtual uint16_t receive(int port) = 0;                  // byte in the low byte; waits up to 1 s
+    virtual uint16_t send(int port, uint8_t byte) = 0;       // waits up to 1 s
+    // Waits until a byte is waiting or `max_us` has passed; polling loops
+    // call this between looks instead of spinning.
+    virtual void wait_data(int port, int64_t max_us) = 0;
+};
+
+SerialPort& serial();
+void set_serial(SerialPort* port); // nullptr restores the termios ports
+
+} // namespace platform
