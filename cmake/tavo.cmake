@@ -31,7 +31,7 @@ function(tavo_tests name)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   add_executable(test_${name} ${srcs} ${support})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_${name} PRIVATE tavo_app GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE tavo_${name} GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

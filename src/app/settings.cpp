@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cstring>
+#include <initializer_list>
 
 int16_t privilege;
 int16_t com_port;
