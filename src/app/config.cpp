@@ -1,0 +1,99 @@
+#include "app/config.h"
+
+#include "app/settings.h"
+#include "platform/dos.h"
+
+#include <cstring>
+
+const std::array<colour_values, colour_set_count> color_sets{{
+    {0x00, 0x71, 0x7F, 0x73, 0x7E}, // main_atr
+    {0x01, 0x3F, 0x1E, 0x38, 0x39}, // menu_atr
+    {0x00, 0x4F, 0x1F, 0x00, 0x00}, // msg_atr
+    {0x01, 0x4F, 0x4E, 0x4C, 0x4E}, // warning_atr
+    {0x00, 0x1F, 0x9E, 0x00, 0x00}, // upload_atr
+    {0x00, 0x3F, 0xBE, 0x00, 0x00}, // download_atr
+    {0x01, 0x17, 0x4E, 0x1E, 0x39}, // save_atr
+    {0x01, 0x1F, 0x31, 0x19, 0x1E}, // load_atr
+    {0x00, 0x71, 0x4F, 0x78, 0x75}, // channel_atr
+    {0x00, 0x3E, 0x4E, 0x38, 0x3F}, // menu1_atr
+    {0x00, 0x3F, 0x4F, 0x38, 0x3E}, // menu2_atr
+    {0x00, 0x1F, 0x4E, 0x19, 0x1E}, // menu3_atr
+}};
+
+const std::array<colour_values, colour_set_count> mono_sets{{
+    {0x00, 0x07, 0x70, 0x70, 0x0F}, // main_atr
+    {0x01, 0x07, 0x70, 0x07, 0x0F}, // menu_atr
+    {0x00, 0x70, 0x70, 0x07, 0x0F}, // msg_atr
+    {0x01, 0x70, 0x7F, 0x07, 0x0F}, // warning_atr
+    {0x00, 0x07, 0x70, 0x07, 0x0F}, // upload_atr
+    {0x00, 0x07, 0x70, 0x07, 0x0F}, // download_atr
+    {0x01, 0x07, 0x70, 0x07, 0x0F}, // save_atr
+    {0x01, 0x07, 0x70, 0x07, 0x0F}, // load_atr
+    {0x00, 0x07, 0x70, 0x07, 0x0F}, // channel_atr
+    {0x00, 0x07, 0x70, 0x07, 0x0F}, // menu1_atr
+    {0x01, 0x07, 0x70, 0x07, 0x0F}, // menu2_atr
+    {0x01, 0x07, 0x70, 0x07, 0x0F}, // menu3_atr
+}};
+
+const std::array<signed char*, colour_set_count> attribute_sets{
+    main_atr, menu_atr, msg_atr,     warning_atr, upload_atr, download_atr,
+    save_atr, load_atr, channel_atr, menu1_atr,   menu2_atr,  menu3_atr,
+};
+
+namespace {
+
+// Written first and renamed over TAVO.CFG, so the file is never left short.
+constexpr const char* temp_name = "TAVO.CFG.tmp";
+
+using config_bytes = std::array<uint8_t, config_size>;
+
+void load_sets(const config_bytes& bytes) {
+    for (int s = 0; s < colour_set_count; ++s)
+        std::memcpy(attribute_sets[s], &bytes[2 + 5 * s], 5);
+}
+
+// A file is used only when it is whole and names a display type the
+// configuration menu can switch between.
+bool read_file(config_bytes& bytes) {
+    auto file = platform::File::open(config_name, "r");
+    if (!file) return false;
+    if (file->read(bytes.data(), 1, bytes.size()) != bytes.size()) return false;
+    const int type = bytes[0] | bytes[1] << 8;
+    return type == 0 || type == 1;
+}
+
+} // namespace
+
+void load_defaults(int type) {
+    const auto& sets = type == 0 ? color_sets : mono_sets;
+    for (int s = 0; s < colour_set_count; ++s)
+        std::memcpy(attribute_sets[s], sets[s].data(), sets[s].size());
+}
+
+void read_config() {
+    config_bytes bytes{};
+    if (read_file(bytes)) {
+        vdu_type = int16_t(bytes[0] | bytes[1] << 8);
+        load_sets(bytes);
+        return;
+    }
+    vdu_type = 1;
+    load_defaults(vdu_type);
+    write_config();
+}
+
+void write_config() {
+    config_bytes bytes{};
+    bytes[0] = uint8_t(vdu_type & 0xFF);
+    bytes[1] = uint8_t(uint16_t(vdu_type) >> 8);
+    for (int s = 0; s < colour_set_count; ++s)
+        std::memcpy(&bytes[2 + 5 * s], attribute_sets[s], 5);
+
+    auto file = platform::File::open(temp_name, "w");
+    if (!file) return;
+    const bool written = file->write(bytes.data(), 1, bytes.size()) == bytes.size();
+    const bool closed = file->close();
+    file.reset();
+    if (!written || !closed || !platform::replace_file(temp_name, config_name))
+        platform::remove_file(temp_name);
+}

@@ -1,0 +1,30 @@
+// The built-in colour sets and the configuration file TAVO.CFG, which keeps
+// the display type and the twelve colour sets between runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Bytes 0 to 4 of a colour set: frame type, normal, highlight, disabled, hot.
+using colour_values = std::array<uint8_t, 5>;
+inline constexpr int colour_set_count = 12;
+
+// The built-in values, in the order of attribute_sets.
+extern const std::array<colour_values, colour_set_count> color_sets;
+extern const std::array<colour_values, colour_set_count> mono_sets;
+
+// The program's twelve sets in the order of the configuration file.
+extern const std::array<signed char*, colour_set_count> attribute_sets;
+
+inline constexpr const char* config_name = "TAVO.CFG";
+// vdu_type (2 bytes, least significant first) and bytes 0 to 4 of each set.
+inline constexpr int config_size = 2 + 5 * colour_set_count;
+
+// Fills vdu_type and the twelve sets from TAVO.CFG in the working directory.
+// A file that is missing, short or names an unknown display type gives the
+// MONO values with vdu_type 1, and a good file is written in its place.
+void read_config();
+// Writes TAVO.CFG whole; does nothing when the file cannot be written.
+void write_config();
+// The built-in values into the twelve sets: COLOR for type 0, else MONO.
+void load_defaults(int type);
