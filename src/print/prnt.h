@@ -1,0 +1,4 @@
+// The printed parameter report.
+#pragma once
+
+void printout(); // FILES, PRINT
