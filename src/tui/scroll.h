@@ -40,11 +40,13 @@ class zScrollbar : public zScreenArea, public zEventHandler {
     int thumb() const { return position; }
     int positions() const { return track; }
 
-    // How long an arrow press is held before it repeats.
-    static constexpr int repeat_ms = 300;
+    // An arrow held still repeats once a timer tick, about as often as
+    // 300 looks at the queue came round on the machines this was made for.
+    static constexpr int repeat_ms = 55;
 
   private:
     void end_drag(int restore);
+    void draw_cell(int cell, uint8_t ch, uint8_t attr); // cell 0 is the first arrow
 
     int track = 0;
     int vertical = 1;

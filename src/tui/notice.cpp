@@ -1,0 +1,78 @@
+#include "tui/notice.h"
+
+#include "tui/eq.h"
+
+#include <algorithm>
+#include <cstring>
+
+int zNotice::maxw = 0;
+
+namespace {
+
+// The height is worked out before the width, which uses the maxw it leaves.
+zRectangle notice_rectangle(int row, int col, const char* text) {
+    const int height = zNotice::howhigh(text);
+    return zRectangle(row, col, height, zNotice::howwide());
+}
+
+} // namespace
+
+zNotice::zNotice(int row, int col, const signed char* attrs, const char* text, int shadow)
+    : zRectangle(notice_rectangle(row, col, text)) {
+    init(attrs, 1, shadow);
+    if (status != 0) return;
+
+    zEQ.hidemouse();
+    box(attrs[0], 0, 0, last_row + 1, last_col + 1);
+
+    // The text runs from one blank column inside the left frame line; its
+    // longest line ends one blank column before the right one.
+    const zRectangle whole = *this;
+    top = uint8_t(top + 1);
+    left = uint8_t(left + 2);
+    right = uint8_t(right - 1);
+    last_col = uint8_t(last_col - 3);
+    rowcol(0, 0);
+    puts(text ? text : "");
+    static_cast<zRectangle&>(*this) = whole;
+
+    active = 1;
+    zEQ.showmouse();
+}
+
+int zNotice::howhigh(const char* text) {
+    if (text == nullptr) text = "";
+    int feeds = 0;
+    int longest = 0;
+    int run = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n') {
+            ++feeds;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    maxw = longest;
+    return feeds + 3;
+}
+
+int zNotice::howwide() {
+    return maxw + 4;
+}
+
+void zNotice::wait() {
+    zEQ.hidemouse();
+    for (;;) {
+        int extra = zEQ.buttons;
+        zEvent e = zEQ.get(ev_all, 1);
+        if (process_event(e, extra) == ev_used) break;
+    }
+    zEQ.showmouse();
+}
+
+int zNotice::process_event(zEvent& e, int&) {
+    if (e.kind == ev_key) return ev_used;
+    if (e.kind == ev_mouse && (e.code == left_pressed || e.code == right_pressed)) return ev_used;
+    return ev_not_mine;
+}
