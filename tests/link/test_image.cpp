@@ -1,0 +1,244 @@
+#include "app/settings.h"
+#include "link/image.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using Image = std::array<uint8_t, eeprom_size>;
+
+class ImageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_settings();
+        reset_data_model();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(ImageTest, StartUpStateFormatsToTheKnownBytes) {
+    const Image expected = {0x50, 0x21, 0x40, 0xFF,                               // hardware
+                            0x00, 0x00, 0x00, 0x13, 0x40, 0x00, 0x13, 0x40, 0x00, // CH-1
+                            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-2
+                            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-3
+                            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-4
+                            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-5
+                            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-6
+                            0x6E, 0x6F, 0x6E, 0x61, 0x6D, 0x65, 0x00, 0x00,       // noname
+                            0x63, 0x68, 0x00,                                     // ch
+                            0x1F};
+    format(eeprom_data, curr_file);
+    EXPECT_EQ(eeprom_data, expected);
+    EXPECT_EQ(image_sum(eeprom_data), 0x1F);
+}
+
+TEST_F(ImageTest, FormatOverwritesTheWholeImage) {
+    Image image;
+    image.fill(0xEE);
+    format(image, "x");
+    Image clean{};
+    format(clean, "x");
+    EXPECT_EQ(image, clean);
+}
+
+// --- round trips -----------------------------------------------------------
+
+Channel ch(int16_t in_use, double rx, double tx, int16_t tone_type = 0, int16_t rx_tone = 0,
+           int16_t tx_tone = 0, int16_t tx_inhibit = 0) {
+    Channel c;
+    c.in_use = in_use;
+    c.rx_freq = rx;
+    c.tx_freq = tx;
+    c.tone_type = tone_type;
+    if (tone_type == 1) {
+        c.rx_ctcss = rx_tone;
+        c.tx_ctcss = tx_tone;
+    } else if (tone_type == 2) {
+        c.rx_dcs = rx_tone;
+        c.tx_dcs = tx_tone;
+    }
+    c.tx_inhibit = tx_inhibit;
+    return c;
+}
+
+struct Model {
+    const char* what;
+    int16_t band, spacing, prescaler, injection, ref_osc;
+    double if_freq;
+    std::array<Channel, 6> chan;
+};
+
+class RoundTrip : public ImageTest, public ::testing::WithParamInterface<Model> {};
+
+TEST_P(RoundTrip, ExtractGivesBackWhatWasFormatted) {
+    const Model& m = GetParam();
+    hardware.band = m.band;
+    hardware.spacing = m.spacing;
+    hardware.prescaler = m.prescaler;
+    hardware.injection = m.injection;
+    hardware.ref_osc = m.ref_osc;
+    hardware.if_freq = m.if_freq;
+    globals.chan = m.chan;
+    format(eeprom_data, "radio1.ch");
+
+    // Everything the image holds is overwritten before decoding.
+    hardware.band = 1 - m.band;
+    hardware.set_defaults(1 - m.band);
+    hardware.prescaler = 1 - m.prescaler;
+    hardware.injection = 1 - m.injection;
+    hardware.split = -12.5;
+    for (Channel& c : globals.chan)
+        c = ch(1, 1.0, 2.0, 1, 3, 4, 1);
+    globals.cur_chan = 5;
+    globals.top_chan = 2;
+    globals.cur_field = 4;
+
+    extract(eeprom_data);
+
+    EXPECT_EQ(hardware.band, m.band);
+    EXPECT_EQ(hardware.spacing, m.spacing);
+    EXPECT_EQ(hardware.prescaler, m.prescaler);
+    EXPECT_EQ(hardware.injection, m.injection);
+    EXPECT_EQ(hardware.ref_osc, m.ref_osc);
+    EXPECT_EQ(hardware.if_freq, m.if_freq);
+    EXPECT_EQ(hardware.split, -12.5);
+    EXPECT_EQ(hardware.auto_band, 0);
+    EXPECT_EQ(globals.cur_chan, 0);
+    EXPECT_EQ(globals.top_chan, 0);
+    EXPECT_EQ(globals.cur_field, 4);
+    const double band_default = m.band == 0 ? 134.0 : 450.0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE("CH-" + std::to_string(i + 1));
+        const Channel& want = m.chan[i];
+        const Channel& got = globals.chan[i];
+        EXPECT_EQ(got.in_use, want.in_use);
+        // An empty channel's frequencies are not stored.
+        EXPECT_EQ(got.rx_freq, want.in_use ? want.rx_freq : band_default);
+        EXPECT_EQ(got.tx_freq, want.in_use ? want.tx_freq : band_default);
+        EXPECT_EQ(got.tone_type, want.tone_type);
+        EXPECT_EQ(got.rx_ctcss, want.rx_ctcss);
+        EXPECT_EQ(got.rx_dcs, want.rx_dcs);
+        EXPECT_EQ(got.tx_ctcss, want.tx_ctcss);
+        EXPECT_EQ(got.tx_dcs, want.tx_dcs);
+        EXPECT_EQ(got.tx_inhibit, want.tx_inhibit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, RoundTrip,
+    ::testing::Values(Model{"VHF, 5.0 and 6.25 kHz",
+                            0,
+                            0,
+                            1,
+                            1,
+                            0,
+                            21.4,
+                            {ch(1, 146.52, 146.52), ch(1, 146.53125, 146.50625, 1, 12, 12),
+                             ch(1, 134.015, 173.99375, 2, 1, 8, 1), ch(0, 150.0, 155.0),
+                             ch(1, 146.525, 146.52, 1, 38, 0), ch(1, 174.0, 134.0, 2, 0, 104)}},
+                      Model{"VHF, 10.0 and 12.5 kHz",
+                            0,
+                            1,
+                            0,
+                            0,
+                            1,
+                            99.9,
+                            {ch(1, 146.5125, 150.0375), ch(1, 160.01, 173.9875, 1, 0, 7),
+                             ch(0, 0.0, 0.0), ch(1, 134.0125, 134.02, 2, 52, 52, 1),
+                             ch(0, 170.0, 170.0, 1, 5, 5), ch(1, 171.9625, 171.9625)}},
+                      Model{"UHF, 10.0 and 12.5 kHz",
+                            1,
+                            1,
+                            0,
+                            0,
+                            1,
+                            45.1,
+                            {ch(1, 450.0125, 455.0125), ch(1, 400.0, 511.9875, 1, 0, 1),
+                             ch(0, 420.0, 425.0), ch(1, 469.9875, 469.99, 2, 17, 0),
+                             ch(1, 512.0, 400.01, 2, 52, 52), ch(1, 433.0, 433.0, 0, 0, 0, 1)}},
+                      Model{"UHF, 5.0 and 6.25 kHz",
+                            1,
+                            0,
+                            1,
+                            1,
+                            1,
+                            0.0,
+                            {ch(1, 450.00625, 462.55625, 1, 20, 20), ch(1, 400.005, 511.99375),
+                             ch(1, 450.0, 455.0, 2, 104, 1), ch(0, 0.0, 0.0), ch(0, 480.0, 480.0),
+                             ch(1, 499.99375, 500.0, 0, 0, 0, 1)}}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// --- decoding foreign images -----------------------------------------------
+
+TEST_F(ImageTest, AllZeroImage) {
+    const Image zeros{};
+    hardware.split = 3.5;
+    extract(zeros);
+    EXPECT_EQ(hardware.band, 1);
+    EXPECT_EQ(hardware.prescaler, 0);
+    EXPECT_EQ(hardware.spacing, 0);
+    EXPECT_EQ(hardware.injection, 0);
+    EXPECT_EQ(hardware.ref_osc, 0);
+    EXPECT_EQ(hardware.if_freq, 0.0);
+    EXPECT_EQ(hardware.split, 3.5);
+    for (const Channel& c : globals.chan) {
+        EXPECT_EQ(c.in_use, 1);
+        EXPECT_EQ(c.tone_type, 0);
+        EXPECT_EQ(c.rx_freq, 450.0);
+        EXPECT_EQ(c.tx_freq, 450.0);
+    }
+}
+
+TEST_F(ImageTest, EmptyChannelOneMakesTheBandUhf) {
+    // Channel 2 holds a VHF channel at 146.520 MHz.
+    Image image{};
+    image[0] = 0x50;
+    image[4] = 0x80;
+    const std::array<uint8_t, 9> vhf = {0x00, 0, 0, 0x14, 0x65, 0x20, 0x14, 0x65, 0x20};
+    std::copy(vhf.begin(), vhf.end(), image.begin() + 13);
+    extract(image);
+    EXPECT_EQ(hardware.band, 1);
+    EXPECT_EQ(globals.chan[0].in_use, 0);
+    EXPECT_EQ(globals.chan[0].rx_freq, 450.0);
+    EXPECT_EQ(globals.chan[1].rx_freq, 400.0);
+}
+
+// --- the name field --------------------------------------------------------
+
+struct NameCase {
+    const char* name;
+    std::string field; // bytes 58 to 68
+};
+
+class NameField : public ImageTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameField, StaysInsideItsElevenBytes) {
+    Image image;
+    format(image, GetParam().name);
+    EXPECT_EQ(std::string(image.begin() + 58, image.begin() + 69), GetParam().field);
+    EXPECT_EQ(image[69], image_sum(image));
+    Image reference;
+    format(reference, "");
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 58, reference.begin()));
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(Table, NameField,
+                         ::testing::Values(NameCase{"noname.ch", "noname\0\0ch\0"s},
+                                           NameCase{"RADIO1.CH", "RADIO1\0\0CH\0"s},
+                                           NameCase{"12345678.abc", "12345678abc"s},
+                                           NameCase{"averylongname.chan",
+                                                    "averylonchan"s.substr(0, 11)},
+                                           NameCase{"radio1", "radio1\0\0\0\0\0"s},
+                                           NameCase{"my.dir/sub/site.ch", "site\0\0\0\0ch\0"s},
+                                           NameCase{"/abs/path/", "\0\0\0\0\0\0\0\0\0\0\0"s},
+                                           NameCase{"a.b.c", "a\0\0\0\0\0\0\0b.c"s},
+                                           NameCase{".ch", "\0\0\0\0\0\0\0\0ch\0"s}));
+
+} // namespace
