@@ -1,0 +1,164 @@
+#include "app/config.h"
+
+#include "app/settings.h"
+#include "platform/dos.h"
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+bytes file_bytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put_file(const char* name, const bytes& content) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+}
+
+bytes set_bytes(const signed char* set) {
+    return bytes(reinterpret_cast<const uint8_t*>(set), reinterpret_cast<const uint8_t*>(set) + 6);
+}
+
+bytes with_unused(const colour_values& v) {
+    bytes b(v.begin(), v.end());
+    b.push_back(0);
+    return b;
+}
+
+// A file every byte of which differs from the built-in tables.
+bytes custom_file() {
+    bytes b{0x00, 0x00};
+    for (int i = 0; i < 60; ++i)
+        b.push_back(uint8_t(0x21 + i));
+    return b;
+}
+
+class Config : public ::testing::Test {
+  protected:
+    Config() { reset_settings(); }
+    ~Config() override {
+        platform::clear_injected_failures();
+        reset_settings();
+    }
+
+    void expect_mono_and_rewritten() {
+        EXPECT_EQ(vdu_type, 1);
+        for (int s = 0; s < colour_set_count; ++s)
+            EXPECT_EQ(set_bytes(attribute_sets[s]), with_unused(mono_sets[s])) << "set " << s;
+        const bytes file = file_bytes(config_name);
+        ASSERT_EQ(file.size(), 62u);
+        EXPECT_EQ(bytes(file.begin(), file.begin() + 7),
+                  (bytes{0x01, 0x00, 0x00, 0x07, 0x70, 0x70, 0x0F}));
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(Config, FirstStartGivesMonoAndCreatesTheFile) {
+    read_config();
+    expect_mono_and_rewritten();
+    const bytes file = file_bytes(config_name);
+    EXPECT_EQ(bytes(file.begin() + 17, file.begin() + 22), (bytes{0x01, 0x70, 0x7F, 0x07, 0x0F}))
+        << "warning_atr is the fourth set";
+    EXPECT_EQ(bytes(file.begin() + 57, file.end()), (bytes{0x01, 0x07, 0x70, 0x07, 0x0F}));
+}
+
+TEST_F(Config, ColorDefaultsAreWrittenAndReadBack) {
+    vdu_type = 0;
+    load_defaults(0);
+    write_config();
+    const bytes file = file_bytes(config_name);
+    ASSERT_EQ(file.size(), 62u);
+    EXPECT_EQ(bytes(file.begin(), file.begin() + 7),
+              (bytes{0x00, 0x00, 0x00, 0x71, 0x7F, 0x73, 0x7E}));
+    EXPECT_FALSE(std::filesystem::exists("TAVO.CFG.tmp"));
+
+    reset_settings();
+    read_config();
+    EXPECT_EQ(vdu_type, 0);
+    for (int s = 0; s < colour_set_count; ++s)
+        EXPECT_EQ(set_bytes(attribute_sets[s]), with_unused(color_sets[s])) << "set " << s;
+    EXPECT_EQ(file_bytes(config_name), file);
+}
+
+TEST_F(Config, AGoodFileIsUsedExactlyAsStoredAndLeftAlone) {
+    const bytes stored = custom_file();
+    put_file(config_name, stored);
+    read_config();
+    EXPECT_EQ(vdu_type, 0);
+    for (int s = 0; s < colour_set_count; ++s) {
+        bytes expected(stored.begin() + 2 + 5 * s, stored.begin() + 7 + 5 * s);
+        expected.push_back(0);
+        EXPECT_EQ(set_bytes(attribute_sets[s]), expected) << "set " << s;
+    }
+    EXPECT_EQ(file_bytes(config_name), stored);
+}
+
+TEST_F(Config, ADamagedFileGivesReadableColoursAndIsRewritten) {
+    bytes short_file = custom_file();
+    short_file.resize(40);
+    bytes type_two = custom_file();
+    type_two[0] = 0x02;
+    bytes type_256 = custom_file();
+    type_256[1] = 0x01;
+    bytes type_minus_one = custom_file();
+    type_minus_one[0] = type_minus_one[1] = 0xFF;
+    const struct {
+        const char* name;
+        bytes content;
+    } cases[] = {{"empty", {}},
+                 {"short", short_file},
+                 {"display type 2", type_two},
+                 {"display type 256", type_256},
+                 {"display type -1", type_minus_one}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_settings();
+        put_file(config_name, c.content);
+        read_config();
+        expect_mono_and_rewritten();
+    }
+}
+
+TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
+    const bytes stored = custom_file();
+    const struct {
+        const char* name;
+        platform::FileOp op;
+    } cases[] = {{"write", platform::FileOp::write},
+                 {"close", platform::FileOp::close},
+                 {"rename", platform::FileOp::rename}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_file(config_name, stored);
+        platform::inject_failure(c.op, ENOSPC);
+        vdu_type = 1;
+        load_defaults(1);
+        write_config();
+        platform::clear_injected_failures();
+        EXPECT_EQ(file_bytes(config_name), stored);
+        EXPECT_FALSE(std::filesystem::exists("TAVO.CFG.tmp"));
+    }
+}
+
+TEST_F(Config, AFileThatCannotBeCreatedIsIgnored) {
+    platform::inject_failure(platform::FileOp::open, EACCES, 2);
+    read_config();
+    EXPECT_EQ(vdu_type, 1);
+    EXPECT_EQ(set_bytes(main_atr), with_unused(mono_sets[0]));
+    EXPECT_FALSE(std::filesystem::exists(config_name));
+}
+
+} // namespace
