@@ -24,7 +24,8 @@ class zStringEditor {
     // The key word the editor is to interpret for `key`.
     virtual uint16_t convertor(uint16_t key, const char* text, int pos);
 
-    // Edits `text` (a buffer of at least maxlen + 1 bytes) with its first
+    // Edits `text` (at most maxlen characters in a buffer of at least
+    // maxlen + 1 bytes; Esc gives back only maxlen of them) with its first
     // character at screen (row, col). `show` draws the field first; `start` is
     // the starting cursor position. With a non-zero `single_key` exactly that
     // key is processed. Returns one of the sedit_ results; `pos` holds the
