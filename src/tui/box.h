@@ -4,7 +4,7 @@
 #include "tui/screen.h"
 
 class zBox : public zScreenArea {
-public:
+  public:
     zBox(int row, int col, int height, int width, const signed char* attrs, int shadow = 0);
     zBox(const zScreenSpec& spec, int shadow = 0);
     ~zBox() override;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class zEventQueue {
-public:
+  public:
     zEventQueue();
     ~zEventQueue();
     zEventQueue(const zEventQueue&) = delete;
@@ -30,7 +30,7 @@ public:
     static zEvent null_event;
     static int sentinel;
 
-private:
+  private:
     void run_countdown(); // brings the countdown up to date with the clock
 
     uint8_t countdown_hooked = 0;

@@ -40,7 +40,7 @@ struct zEvent {
 enum : int { ev_used = 0, ev_cancelled = -2, ev_interrupted = -3, ev_not_mine = -4 };
 
 class zEventHandler : public virtual zRectangle {
-public:
+  public:
     virtual int process_event(zEvent& e, int& extra) {
         (void)e;
         (void)extra;
@@ -53,7 +53,7 @@ public:
 
 // A failed toolkit assertion: the message on the error output, exit status 1.
 [[noreturn]] void tui_assert_fail(const char* condition);
-#define TUI_ASSERT(cond)                                                                          \
-    do {                                                                                          \
-        if (!(cond)) tui_assert_fail(#cond);                                                      \
+#define TUI_ASSERT(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) tui_assert_fail(#cond);                                                       \
     } while (0)

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class zRTClock {
-public:
+  public:
     zRTClock(int row, int col, int attr);
     ~zRTClock();
     zRTClock(const zRTClock&) = delete;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class zRectangle {
-public:
+  public:
     zRectangle() = default;
     zRectangle(int row, int col, int height, int width);
     virtual ~zRectangle() = default;
@@ -27,7 +28,7 @@ struct zScreenSpec {
 // Windows share one rectangle with the other bases of their object through
 // the virtual base zRectangle.
 class zScreenArea : public virtual zRectangle {
-public:
+  public:
     zScreenArea(int row, int col, int height, int width, const signed char* attrs, int save = 0,
                 int shadow = 0);
     zScreenArea(const zScreenSpec& spec, int save = 0, int shadow = 0);
@@ -59,20 +60,25 @@ public:
     int getcol() const { return col; }
     uint8_t status_code() const { return status; }
 
-protected:
+  protected:
     // For derived classes that build the rectangle themselves.
     zScreenArea() = default;
     void init(const signed char* attrs, int save, int shadow);
 
     int row = 0, col = 0;
     uint8_t current_attr = 0, normal_attr = 0, high_attr = 0;
-    uint16_t* save_buffer = nullptr;
-    uint8_t status = 0; // 0 ready, 8 no memory for the save buffer
+    std::unique_ptr<uint16_t[]> save_buffer; // cells beneath the area, or null
+    uint8_t status = 0;                      // 0 ready, 8 no memory for the save buffer
     uint8_t cursor_hidden = 0;
     uint8_t save = 0;
     uint8_t shadow = 0;
     int saved_cursor_row = 0, saved_cursor_col = 0;
 
-private:
+  private:
     void line_feed();
+    void write_at(int row, int col, uint8_t ch) const;
+
+    // The screen rectangle the save buffer holds, shadow included; a derived
+    // class may have moved the shared rectangle by the time the area ends.
+    int saved_top = 0, saved_left = 0, saved_bottom = 0, saved_right = 0;
 };
