@@ -11,12 +11,23 @@ namespace platform {
 
 // --- files -------------------------------------------------------------------
 // "rb" and "wb" move bytes unchanged; "r" and "w" are text mode: a newline is
-// written as CR LF and CR LF is read as a newline. "lpt1" and "lpt2" open the
-// printers (TAVO_LPT1 / TAVO_LPT2: a device or file path, or "|command").
+// written as CR LF and CR LF is read as a newline (a lone CR stays). "ab",
+// "a" and the "+" modes work as in C. Positions are offsets of the file's own
+// bytes, in text mode too: a CR LF read as one newline counts two.
+//
+// "lpt1" and "lpt2" (any case) open the printers for writing, in the mode
+// given: TAVO_LPT1 and TAVO_LPT2 name a device (default /dev/lp0, /dev/lp1),
+// an existing regular file, which is emptied and written (how a report is
+// captured), or, after a leading '|', a command whose words are split at
+// blanks and run without a shell, with the report on its standard input and
+// its own output discarded. Closing waits for the command and fails when it
+// exits with a status other than 0. Nothing is created in place of a
+// missing device.
+//
 // A device error (see set_device_error_handler) is offered to the handler
 // before an operation fails.
 class File {
-public:
+  public:
     ~File(); // closes
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -36,11 +47,11 @@ public:
     bool eof() const;
     bool error() const;
     bool flush(); // writes out what is buffered; true on success
-    bool close(); // true when everything reached the file
+    bool close(); // true when everything reached the file (written to disk)
 
     struct Impl;
 
-private:
+  private:
     explicit File(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -73,9 +84,12 @@ struct FindData {
 // Walks a directory for names matching a DOS pattern ("*.*", "*.ch", "A?C"),
 // case-insensitively. Ordinary files always match; directories and hidden
 // entries (a leading dot, other than "." and "..") only when their bits are
-// in the mask.
+// in the mask. "." is never found; ".." is found as a directory except in
+// "/". Only directories and regular files are listed, ".." first and the
+// rest in name order. Sizes above 32 bits read as 0xFFFFFFFF; times before
+// 1980 as 1 January 1980.
 class Finder {
-public:
+  public:
     Finder();
     ~Finder();
     Finder(const Finder&) = delete;
@@ -86,14 +100,16 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
-bool pattern_matches(const char* pattern, const char* name); // DOS pattern, no case
+// DOS pattern, no case: `*` any run, `?` one character; "NAME.*" also
+// matches "NAME" with no dot.
+bool pattern_matches(const char* pattern, const char* name);
 
 // --- directories -------------------------------------------------------------
-bool get_cwd(std::string& path); // absolute path
+bool get_cwd(std::string& path);  // absolute path
 int change_dir(const char* path); // 0 on success, -1 on failure
 
 // --- process clock -------------------------------------------------------------
@@ -103,6 +119,14 @@ int32_t process_clock();
 void reset_process_clock(); // start counting from now
 
 // --- device errors ---------------------------------------------------------------
+// A file, directory or printer operation failing with EROFS (write
+// protected), ENXIO, ENODEV or ENOMEDIUM (not ready) or EIO (read fault,
+// write fault, or general failure for other operations), and any failure
+// to open or write a printer (not ready, write fault, out of paper for
+// ENOSPC), calls the handler before it fails. Other errors (ENOENT, EACCES,
+// ENOSPC on a disk...) simply fail. There are no drive letters on this
+// system, so the handler always gets drive 0; AX has bit 15 set for a
+// printer and bit 8 for a write, as DOS passes them.
 // DOS critical-error codes.
 enum : int {
     dos_write_protected = 0,
@@ -120,8 +144,12 @@ DeviceErrorHandler device_error_handler();
 
 // --- test seam ----------------------------------------------------------------
 // Makes the next `times` operations of a kind fail with `err` (an errno
-// value), optionally only on names containing `name_part`.
-enum class FileOp { open, read, write, close, rename };
+// value), optionally only on names containing `name_part` (the name given to
+// File::open, either name of a rename, the directory of a search). The
+// failure takes the path a real one takes, handler included. `open` counts
+// opening a directory for Finder::first; `close` is the final step of
+// File::close, where written data are committed to the disk.
+enum class FileOp { open, read, write, close, rename, remove };
 void inject_failure(FileOp op, int err, int times = 1, const char* name_part = "");
 void clear_injected_failures();
 

@@ -17,15 +17,15 @@ enum : uint16_t {
 };
 
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
     // Port 0 is COM1 (TAVO_COM1, default /dev/ttyS0), 1 is COM2 (TAVO_COM2,
     // default /dev/ttyS1).
-    virtual void raise_lines(int port) = 0;                  // DTR and RTS on
-    virtual uint16_t init(int port, uint8_t settings) = 0;   // 0xE7: 9600 8N2
-    virtual uint16_t status(int port) = 0;                   // looks, never waits
-    virtual uint16_t receive(int port) = 0;                  // byte in the low byte; waits up to 1 s
-    virtual uint16_t send(int port, uint8_t byte) = 0;       // waits up to 1 s
+    virtual void raise_lines(int port) = 0;                // DTR and RTS on
+    virtual uint16_t init(int port, uint8_t settings) = 0; // 0xE7: 9600 8N2
+    virtual uint16_t status(int port) = 0;                 // looks, never waits
+    virtual uint16_t receive(int port) = 0;                // byte in the low byte; waits up to 1 s
+    virtual uint16_t send(int port, uint8_t byte) = 0;     // waits up to 1 s
     // Waits until a byte is waiting or `max_us` has passed; polling loops
     // call this between looks instead of spinning.
     virtual void wait_data(int port, int64_t max_us) = 0;

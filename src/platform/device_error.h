@@ -1,0 +1,43 @@
+// Shared by the file, directory and printer code: failures injected by tests
+// and the offer of a device error to the installed handler.
+#pragma once
+
+#include "platform/dos.h"
+
+#include <cerrno>
+#include <string_view>
+
+namespace platform::detail {
+
+enum class Device { file, printer };
+
+// The errno of an injected failure due now for `op` on `name` (or on
+// `other_name`, the second name of a rename), or 0; each answer uses one up.
+int injected_failure(FileOp op, std::string_view name, std::string_view other_name = {});
+
+// Offers a failure with errno `err` to the device-error handler when it is a
+// device error. True when the handler asked for the operation to be repeated.
+bool offer_retry(int err, FileOp op, Device device);
+
+// Runs `call` (a system call answering -1 with errno set on failure) until it
+// succeeds or fails for good. An injected failure takes the place of a call,
+// so both meet the handler in the same way. On failure errno holds the error.
+template <class Call>
+auto retrying(FileOp op, Device device, std::string_view name, Call call,
+              std::string_view other_name = {}) -> decltype(call()) {
+    for (;;) {
+        int err = injected_failure(op, name, other_name);
+        if (err == 0) {
+            auto result = call();
+            if (result != -1) return result;
+            err = errno;
+            if (err == EINTR) continue;
+        }
+        if (!offer_retry(err, op, device)) {
+            errno = err;
+            return -1;
+        }
+    }
+}
+
+} // namespace platform::detail

@@ -1,0 +1,165 @@
+#include "platform/dos.h"
+
+#include "platform/device_error.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool same_letter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+}
+
+// `*` takes any run of characters, `?` exactly one.
+bool glob(const char* p, const char* n) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p && (*p == '?' || same_letter(*p, *n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+// DOS date and time words; DOS counts years from 1980 to 2107 only.
+void pack_time(time_t when, FindData& found) {
+    tm local{};
+    if (!localtime_r(&when, &local)) return;
+    int year = local.tm_year + 1900;
+    if (year < 1980) {
+        found.wr_date = 1 << 5 | 1;
+        found.wr_time = 0;
+        return;
+    }
+    if (year > 2107) {
+        year = 2107;
+        local = tm{};
+        local.tm_mon = 11;
+        local.tm_mday = 31;
+        local.tm_hour = 23;
+        local.tm_min = 59;
+        local.tm_sec = 59;
+    }
+    found.wr_date = uint16_t((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    found.wr_time = uint16_t(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+// Lists only what the program can use: directories and regular files.
+bool describe(const std::string& path, const char* name, FindData& found) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    found = FindData{};
+    found.name = name;
+    if (S_ISDIR(st.st_mode))
+        found.attrib = attr_directory;
+    else if (!S_ISREG(st.st_mode))
+        return false;
+    if (name[0] == '.' && std::strcmp(name, "..") != 0) found.attrib |= attr_hidden;
+    if (!(st.st_mode & S_IWUSR)) found.attrib |= attr_readonly;
+    found.size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(st.st_size);
+    pack_time(st.st_mtime, found);
+    return true;
+}
+
+// As DOS: an entry marked hidden, system or directory is found only when
+// the mask holds each of those marks.
+bool wanted(uint8_t attrib, uint8_t mask) {
+    const uint8_t special = attrib & (attr_hidden | attr_system | attr_directory);
+    return (special & ~mask) == 0;
+}
+
+} // namespace
+
+bool pattern_matches(const char* pattern, const char* name) {
+    if (glob(pattern, name)) return true;
+    // "NAME.*" also finds "NAME" without an extension, so "*.*" finds all.
+    const size_t len = std::strlen(pattern);
+    if (len >= 2 && std::strcmp(pattern + len - 2, ".*") == 0 && !std::strchr(name, '.')) {
+        const std::string stem(pattern, len - 2);
+        return glob(stem.c_str(), name);
+    }
+    return false;
+}
+
+struct Finder::Impl {
+    std::vector<FindData> found;
+    size_t next = 0;
+};
+
+Finder::Finder() : impl_(std::make_unique<Impl>()) {}
+Finder::~Finder() = default;
+
+bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
+    impl_->found.clear();
+    impl_->next = 0;
+    const char* slash = std::strrchr(pattern, '/');
+    std::string dir = ".";
+    const char* name_pattern = pattern;
+    if (slash) {
+        dir = slash == pattern ? "/" : std::string(pattern, slash);
+        name_pattern = slash + 1;
+    }
+    if (*name_pattern == '\0') return false;
+
+    DIR* d = nullptr;
+    if (detail::retrying(FileOp::open, detail::Device::file, dir, [&] {
+            d = opendir(dir.c_str());
+            return d ? 0 : -1;
+        }) != 0)
+        return false;
+
+    std::vector<FindData> entries;
+    while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (!pattern_matches(name_pattern, e->d_name)) continue;
+        FindData entry;
+        if (describe(dir + "/" + e->d_name, e->d_name, entry) && wanted(entry.attrib, attrib_mask))
+            entries.push_back(std::move(entry));
+    }
+    closedir(d);
+    std::sort(entries.begin(), entries.end(),
+              [](const FindData& a, const FindData& b) { return a.name < b.name; });
+
+    // ".." leads up from any directory but the root; DOS lists it first.
+    char* real = realpath(dir.c_str(), nullptr);
+    const bool root = real && std::strcmp(real, "/") == 0;
+    std::free(real);
+    FindData up;
+    if (!root && (attrib_mask & attr_directory) && pattern_matches(name_pattern, "..") &&
+        describe(dir + "/..", "..", up))
+        impl_->found.push_back(std::move(up));
+    for (auto& e : entries)
+        impl_->found.push_back(std::move(e));
+    return next(found);
+}
+
+bool Finder::next(FindData& found) {
+    if (impl_->next >= impl_->found.size()) return false;
+    found = impl_->found[impl_->next++];
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+// The printer ports behind the names "lpt1" and "lpt2".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace platform::detail {
+
+// 0 for "lpt1", 1 for "lpt2" (any case), -1 for any other name.
+int printer_number(const char* name);
+
+// What a printer port writes to: a device or file, or the standard input of
+// a command (then `child` is its process).
+struct PrinterSink {
+    int fd = -1;
+    pid_t child = -1;
+};
+
+// Opens printer `number` for writing; fd stays -1 when it cannot be opened
+// (after the device-error handler has had its say). `name` is the name the
+// program opened, for injected failures.
+PrinterSink open_printer(int number, const std::string& name);
+
+// A write to a command's pipe: a command that has gone away is a failed write
+// (EPIPE), never a signal that ends the program.
+ssize_t write_to_command(int fd, const void* data, size_t size);
+
+// Waits for a printer command; true when it ran and exited with status 0.
+bool finish_command(pid_t child);
+
+} // namespace platform::detail

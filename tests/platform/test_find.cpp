@@ -1,0 +1,119 @@
+#include "platform/dos.h"
+
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> names(const char* pattern, uint8_t mask) {
+    platform::Finder finder;
+    platform::FindData found;
+    std::vector<std::string> list;
+    for (bool more = finder.first(pattern, mask, found); more; more = finder.next(found))
+        list.push_back(found.name);
+    return list;
+}
+
+class Find : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name :
+             {"RADIO1.CH", "b.ch", "noext", "a_long_file_name.chx", ".hidden.ch", "sub/inner.ch"}) {
+            if (std::string(name).starts_with("sub/")) mkdir("sub", 0755);
+            std::ofstream(name) << "x";
+        }
+        mkdir(".git", 0755);
+    }
+    test::TempDir dir;
+};
+
+TEST_F(Find, PatternsAndAttributeMask) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* pattern;
+        uint8_t mask;
+        V expected;
+    };
+    const Case cases[] = {
+        {"*.ch", 0, V{"RADIO1.CH", "b.ch"}},
+        {"*.CH", 0, V{"RADIO1.CH", "b.ch"}},
+        {"?.Ch", 0, V{"b.ch"}},
+        {"*.*", 0, V{"RADIO1.CH", "a_long_file_name.chx", "b.ch", "noext"}},
+        {"*.*", 0x10, V{"..", "RADIO1.CH", "a_long_file_name.chx", "b.ch", "noext", "sub"}},
+        {"*.*", 0x02, V{".hidden.ch", "RADIO1.CH", "a_long_file_name.chx", "b.ch", "noext"}},
+        {"*.*", 0x12,
+         V{"..", ".git", ".hidden.ch", "RADIO1.CH", "a_long_file_name.chx", "b.ch", "noext",
+           "sub"}},
+        {"*.ch", 0x10, V{"RADIO1.CH", "b.ch"}},
+        {"sub/*.CH", 0, V{"inner.ch"}},
+        {"NOEXT", 0, V{"noext"}},
+        {"DUMMY", 0x16, V{}},
+        {"missing/*.*", 0x10, V{}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(c.pattern, c.mask), c.expected) << c.pattern << " " << int(c.mask);
+}
+
+TEST_F(Find, EntryCarriesAttributeSizeAndPackedLocalTime) {
+    std::ofstream("DATA.CH") << std::string(78, 'd');
+    tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 15;
+    when.tm_hour = 14;
+    when.tm_min = 5;
+    when.tm_sec = 37;
+    when.tm_isdst = -1;
+    const timespec times[2] = {{mktime(&when), 0}, {mktime(&when), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "DATA.CH", times, 0), 0);
+
+    platform::Finder finder;
+    platform::FindData found;
+    ASSERT_TRUE(finder.first("data.ch", 0, found));
+    EXPECT_EQ(found.name, "DATA.CH");
+    EXPECT_EQ(found.attrib, 0);
+    EXPECT_EQ(found.size, 78u);
+    EXPECT_EQ(found.wr_time, 14 << 11 | 5 << 5 | 18);
+    EXPECT_EQ(found.wr_date, 44 << 9 | 3 << 5 | 15);
+    EXPECT_FALSE(finder.next(found));
+
+    ASSERT_TRUE(finder.first("*.*", 0x12, found));
+    EXPECT_EQ(found.name, "..");
+    EXPECT_EQ(found.attrib, platform::attr_directory);
+    ASSERT_TRUE(finder.next(found));
+    EXPECT_EQ(found.name, ".git");
+    EXPECT_EQ(found.attrib, platform::attr_directory | platform::attr_hidden);
+}
+
+TEST(FindRoot, RootHasNoParentEntry) {
+    for (const auto& name : names("/*.*", 0x10))
+        EXPECT_NE(name, "..");
+    EXPECT_FALSE(names("/*.*", 0x10).empty());
+}
+
+TEST(PatternMatches, DosRules) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "noext", true},       {"*.*", "a.b.c", true},       {"*.ch", "RADIO1.CH", true},
+        {"*.ch", "radio.chx", false}, {"*.ch", "radioch", false},   {"A?C", "abc", true},
+        {"A?C", "ac", false},         {"A?C", "abcd", false},       {"NAME.*", "name", true},
+        {"NAME.*", "names", false},   {"*1.CH", "RADIO1.CH", true}, {"r*o*.ch", "RADIO1.CH", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::pattern_matches(c.pattern, c.name), c.matches)
+            << c.pattern << " " << c.name;
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "platform/dos.h"
+
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<int> codes;
+int answer = platform::answer_fail;
+const char* make_on_retry = nullptr; // a file the handler creates before it retries
+
+int printer_handler(int drive, int ax, int code) {
+    EXPECT_EQ(drive, 0);
+    EXPECT_NE(ax & 0x8000, 0) << "a printer is a character device";
+    codes.push_back(code);
+    if (make_on_retry) std::ofstream{make_on_retry};
+    return answer;
+}
+
+class Printer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        codes.clear();
+        answer = platform::answer_fail;
+        make_on_retry = nullptr;
+        platform::set_device_error_handler(printer_handler);
+    }
+    void TearDown() override {
+        platform::set_device_error_handler(nullptr);
+        unsetenv("TAVO_LPT1");
+        unsetenv("TAVO_LPT2");
+    }
+    // Prints one line on `name` in text mode; true when close reported success.
+    static bool print(const char* name, const std::string& text = "LINE 1\n") {
+        auto f = platform::File::open(name, "w");
+        if (!f) return false;
+        f->puts(text.c_str());
+        return f->close();
+    }
+    test::TempDir dir;
+};
+
+TEST_F(Printer, PortsPrintIntoTheirFilesEmptyingThemFirst) {
+    std::ofstream("one.txt") << "an earlier and longer report";
+    std::ofstream("two.txt") << "old";
+    setenv("TAVO_LPT1", dir.file("one.txt").c_str(), 1);
+    setenv("TAVO_LPT2", dir.file("two.txt").c_str(), 1);
+    EXPECT_TRUE(print("lpt1"));
+    EXPECT_TRUE(print("LPT2", "SECOND\n"));
+    EXPECT_EQ(slurp("one.txt"), "LINE 1\r\n");
+    EXPECT_EQ(slurp("two.txt"), "SECOND\r\n");
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(Printer, CommandGetsTheReportWithItsWordsTakenLiterally) {
+    // A shell would expand $OUT and end the command at ';'.
+    setenv("TAVO_LPT1", "|dd  of=$OUT;x status=none", 1);
+    EXPECT_TRUE(print("lpt1", "A\nB\n"));
+    EXPECT_EQ(slurp("$OUT;x"), "A\r\nB\r\n");
+}
+
+TEST_F(Printer, CommandThatFailsMakesCloseFail) {
+    setenv("TAVO_LPT1", "|false", 1);
+    EXPECT_FALSE(print("lpt1"));
+}
+
+TEST_F(Printer, CommandThatStopsReadingIsAWriteFault) {
+    setenv("TAVO_LPT1", "|true", 1);
+    EXPECT_FALSE(print("lpt1", std::string(256 * 1024, 'x')));
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes[0], platform::dos_write_fault);
+}
+
+TEST_F(Printer, UnopenablePrinterIsNotReady) {
+    for (const char* setting : {"/no/such/lp0", "|no-such-printer-command"}) {
+        codes.clear();
+        setenv("TAVO_LPT1", setting, 1);
+        EXPECT_FALSE(platform::File::open("lpt1", "w")) << setting;
+        EXPECT_EQ(codes, std::vector<int>{platform::dos_not_ready}) << setting;
+    }
+}
+
+TEST_F(Printer, RetryAfterThePrinterComesBack) {
+    setenv("TAVO_LPT1", dir.file("later.txt").c_str(), 1);
+    answer = platform::answer_retry;
+    make_on_retry = "later.txt";
+    EXPECT_TRUE(print("lpt1"));
+    EXPECT_EQ(codes, std::vector<int>{platform::dos_not_ready});
+    EXPECT_EQ(slurp("later.txt"), "LINE 1\r\n");
+}
+
+TEST_F(Printer, FullDeviceIsOutOfPaper) {
+    setenv("TAVO_LPT1", "/dev/full", 1);
+    EXPECT_FALSE(print("lpt1"));
+    EXPECT_EQ(codes, std::vector<int>{platform::dos_out_of_paper});
+}
+
+} // namespace
