@@ -20,10 +20,16 @@ void HeadlessConsole::type(std::string_view text) {
 void HeadlessConsole::alt(char letter) { key(alt_key_for_char(uint8_t(letter)), 0x08); }
 
 void HeadlessConsole::mouse(int row, int col, int buttons) {
+    if ((col * 8 != scripted_x_ || row * 8 != scripted_y_) && buttons != scripted_buttons_)
+        mouse_at_once(row, col, scripted_buttons_);
+    mouse_at_once(row, col, buttons);
+}
+
+void HeadlessConsole::mouse_at_once(int row, int col, int buttons) {
     Item it{Item::mouse};
-    it.x = col * 8;
-    it.y = row * 8;
-    it.buttons = buttons;
+    it.x = scripted_x_ = col * 8;
+    it.y = scripted_y_ = row * 8;
+    it.buttons = scripted_buttons_ = buttons;
     script_.push_back(it);
 }
 

@@ -31,8 +31,13 @@ public:
     void key(uint16_t word, uint8_t shift = 0);
     void type(std::string_view text); // each character as its key word
     void alt(char letter);
-    // The pointer moves to (row, col) with the given buttons held.
+    // The pointer moves to (row, col) with the given buttons held. A move and
+    // a button change are scripted as two items, as a hand makes them, so the
+    // queue sees both.
     void mouse(int row, int col, int buttons = 0);
+    // Both changes in one item: the queue reports the move and sees the
+    // buttons only at its next poll.
+    void mouse_at_once(int row, int col, int buttons);
     void click(int row, int col, int button = mouse_left); // press, then release
     void ctrl_break();
     // Lets `ms` of the clock pass before the next item.
@@ -68,6 +73,7 @@ private:
 
     ManualClock& clock_;
     std::deque<Item> script_;
+    int scripted_x_ = 0, scripted_y_ = 0, scripted_buttons_ = 0; // mouse after the script so far
     int64_t resume_at_us_ = 0; // scripted input waits until then
     int64_t idle_us_ = 0;
     int64_t idle_limit_us_ = 600'000'000;
