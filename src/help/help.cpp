@@ -1,0 +1,396 @@
+#include "help/help.h"
+
+#include "platform/console.h"
+#include "platform/exe_path.h"
+#include "platform/keys.h"
+#include "tui/eq.h"
+#include "tui/notice.h"
+#include "tui/scroll.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <random>
+#include <vector>
+
+Help help;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The constructor's own messages come before the colour sets matter.
+const signed char help_notice_atr[6] = {0x00, 0x07, 0x0F, 0x07, 0x0F, 0};
+
+void tell(const signed char* attrs, const char* text, int row = 10, int col = 25) {
+    zNotice box(row, col, attrs, text, 1);
+    box.wait();
+}
+
+// A decimal number as the C library reads one: blanks, a sign, digits up to
+// the first other character. False when there are no digits; `p` then stays.
+bool parse_number(const char*& p, long& value) {
+    const char* s = p;
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    if (*s < '0' || *s > '9') return false;
+    long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        v = std::min<long>(v * 10 + (*s - '0'), long(INT_MAX) + 1);
+    value = negative ? -v : v;
+    p = s;
+    return true;
+}
+
+// The topic number of a marker, from the characters after the backslash;
+// no digits give topic 0.
+int marker_topic(const char* after_backslash) {
+    long v = 0;
+    if (!parse_number(after_backslash, v)) return 0;
+    return int(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+
+char* read_chunk(platform::File& f, char* buffer) {
+    return f.gets(buffer, Help::chunk_chars + 1);
+}
+
+// What is shown of a chunk: everything before its last carriage return, and
+// never a line feed, which would scroll the window.
+void cut_line_end(char* chunk) {
+    if (char* cr = std::strrchr(chunk, '\r')) {
+        *cr = '\0';
+        return;
+    }
+    const size_t n = std::strlen(chunk);
+    if (n > 0 && chunk[n - 1] == '\n') chunk[n - 1] = '\0';
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : (fs::path(dir) / name).string();
+}
+
+// Where the help file may be: the working directory, then the data
+// directory of an installed program (<prefix>/bin/tavo reads
+// <prefix>/share/tavo), then the source tree's data directory for a
+// program run from its build directory.
+std::vector<std::string> help_dirs() {
+    std::vector<std::string> dirs{""};
+    const std::string exe = platform::executable_path();
+    if (!exe.empty()) {
+        const fs::path bin = fs::path(exe).parent_path();
+        dirs.push_back((bin.parent_path() / "share" / "tavo").string());
+        dirs.push_back((bin.parent_path() / "data").string());
+    }
+    return dirs;
+}
+
+// Looks the name up in a directory, with no regard to case, as DOS did.
+bool find_file(const std::string& dir, const std::string& name, std::string& path) {
+    platform::Finder finder;
+    platform::FindData found;
+    if (!finder.first(join(dir, name).c_str(), 0, found)) return false;
+    path = join(dir, found.name);
+    return true;
+}
+
+// $XDG_CACHE_HOME/tavo, by default ~/.cache/tavo; empty when there is no home.
+std::string cache_dir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "tavo").string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return (fs::path(home) / ".cache" / "tavo").string();
+    return {};
+}
+
+bool current(const std::string& index, int64_t help_mtime) {
+    int64_t t = 0;
+    return platform::file_mtime(index.c_str(), t) && t >= help_mtime;
+}
+
+} // namespace
+
+Help::Help() : atr(help_notice_atr) {}
+
+Help::Help(const char* name, const signed char* attrs) : Help() {
+    open(name, attrs);
+}
+
+Help::~Help() = default;
+
+void Help::reset() {
+    hlp.reset();
+    hdx.reset();
+    top = 0;
+    window.reset();
+    text.reset();
+    file_name.clear();
+    index_name.clear();
+}
+
+void Help::open(const char* name, const signed char* attrs) {
+    reset();
+    atr = attrs ? attrs : help_notice_atr;
+    {
+        zScreenArea screen(0, 0, platform::screen_rows, platform::screen_cols, help_notice_atr);
+        screen.cleareop();
+        screen.cursor(0, 0);
+    }
+
+    std::string base = name ? name : "";
+    if (base.find('.') == std::string::npos) base += ".HLP";
+
+    std::string dir;
+    bool found = false;
+    for (const std::string& d : help_dirs()) {
+        if (find_file(d, base, file_name)) {
+            dir = d;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        const std::string text =
+            "SORRY, NO HELP FILE AVAILABLE\nCHECK YOUR DISTRIBUTION DISK\n     FOR '" + base + "'";
+        tell(help_notice_atr, text.c_str());
+        return;
+    }
+
+    int64_t help_mtime = 0;
+    platform::file_mtime(file_name.c_str(), help_mtime);
+    hlp = platform::File::open(file_name.c_str(), "rb");
+    if (!hlp) {
+        file_name.clear();
+        tell(help_notice_atr, "PROBLEM OPENING HELP FILE");
+        return;
+    }
+    open_index(dir, help_mtime);
+}
+
+// The index lives beside the help file, or in the user's cache directory
+// when the help file's directory (an installed one) cannot be written.
+void Help::open_index(const std::string& dir, int64_t help_mtime) {
+    const std::string help_base = fs::path(file_name).filename().string();
+    const std::string index_base = help_base.substr(0, help_base.find('.')) + ".HDX";
+
+    std::string index = join(dir, index_base);
+    bool build = !current(index, help_mtime);
+    if (build && !platform::directory_writable(dir.empty() ? "." : dir.c_str())) {
+        const std::string cache = cache_dir();
+        if (!cache.empty()) {
+            index = join(cache, index_base);
+            build = !current(index, help_mtime);
+            if (build) {
+                std::error_code ignored;
+                fs::create_directories(cache, ignored);
+            }
+        }
+    }
+    if (build && make_new_indx(index.c_str()) == -1) {
+        tell(help_notice_atr, "CANNOT BUILD HELP");
+        return;
+    }
+    hdx = platform::File::open(index.c_str(), "r");
+    if (!hdx) {
+        tell(help_notice_atr, "CANNOT OPEN HELP FILE");
+        return;
+    }
+    index_name = index;
+}
+
+int Help::make_new_indx(const char* name) {
+    zNotice building(11, 30, help_notice_atr, "BUILDING HELP\nPLEASE WAIT", 1);
+
+    // Written aside and renamed into place, so that an index cut short by a
+    // full disk never passes for a current one.
+    std::random_device random;
+    const std::string temp = std::string(name) + "." + std::to_string(random() % 1000000) + ".tmp";
+    bool ok = false;
+    if (hlp) {
+        if (auto out = platform::File::open(temp.c_str(), "w")) {
+            ok = hlp->seek(0, 0) == 0;
+            char chunk[chunk_chars + 1];
+            while (ok && !hlp->eof() && read_chunk(*hlp, chunk)) {
+                if (chunk[0] == '\\')
+                    ok = out->printf("%d, %ld\n", marker_topic(chunk + 1), hlp->tell()) >= 0;
+            }
+            ok = ok && !hlp->error();
+            ok = out->close() && ok;
+            ok = ok && platform::replace_file(temp.c_str(), name);
+            if (!ok) platform::remove_file(temp.c_str());
+        }
+    }
+    if (!ok) {
+        tell(help_notice_atr, "CANNOT CREATE HELP INDEX");
+        return -1;
+    }
+    return 1;
+}
+
+int32_t Help::find(int topic) {
+    if (!hlp) return -1;
+    const int32_t offset = find_in_index(topic);
+    if (offset >= 0 && marker_ends_at(offset, topic)) return offset;
+    return scan(topic);
+}
+
+int32_t Help::find_in_index(int topic) {
+    if (!hdx || hdx->seek(0, 0) != 0) return -1;
+    char line[80];
+    while (hdx->gets(line, sizeof line)) {
+        const char* p = line;
+        long number = 0, offset = 0;
+        if (!parse_number(p, number) || *p != ',') continue;
+        ++p;
+        if (!parse_number(p, offset) || offset < 0 || offset > INT32_MAX) continue;
+        if (number == topic) return int32_t(offset);
+    }
+    return -1;
+}
+
+int32_t Help::scan(int topic) {
+    if (hlp->seek(0, 0) != 0) return -1;
+    char chunk[chunk_chars + 1];
+    while (!hlp->eof() && read_chunk(*hlp, chunk)) {
+        if (chunk[0] == '\\' && marker_topic(chunk + 1) == topic) return int32_t(hlp->tell());
+    }
+    return -1;
+}
+
+// Whether the chunk that ends at `offset` is the marker of `topic`: an
+// index can be older than its help file and still carry a later stamp
+// (a file copied with its old time, one edited in the same second).
+bool Help::marker_ends_at(int32_t offset, int topic) {
+    if (offset <= 0) return false;
+    const int32_t from = std::max<int32_t>(0, offset - (chunk_chars + 1));
+    char bytes[chunk_chars + 2];
+    const size_t n = size_t(offset - from);
+    if (hlp->seek(from, 0) != 0 || hlp->read(bytes, 1, n) != n) return false;
+    bytes[n] = '\0';
+    // The chunk starts after the line feed that ends the line before it; a
+    // chunk with none before it is a full one of a long line.
+    size_t start = from == 0 ? 0 : n - chunk_chars;
+    for (size_t i = n - 1; i-- > 0;) {
+        if (bytes[i] == '\n') {
+            start = std::max(start, i + 1);
+            break;
+        }
+    }
+    return bytes[start] == '\\' && marker_topic(bytes + start + 1) == topic;
+}
+
+int Help::read(int32_t offset) {
+    if (!hlp || !text || hlp->seek(offset, 0) != 0) return 0;
+    int count = 0;
+    while (count < max_lines) {
+        char* chunk = (*text)[size_t(count)].data();
+        if (!read_chunk(*hlp, chunk) || chunk[0] == '\\') break;
+        cut_line_end(chunk);
+        ++count;
+    }
+    return count;
+}
+
+void Help::page(int16_t first) {
+    if (!window || !text) return;
+    window->rowcol(0, 0);
+    window->cleareop();
+    int line = first;
+    for (int row = 0; row < window_rows && line < lines; ++row, ++line) {
+        window->rowcol(row, 0);
+        window->printf("%s", (*text)[size_t(line)].data());
+    }
+}
+
+void Help::display(int topic) {
+    if (!hlp) {
+        tell(atr, "SORRY, NO HELP FILE AVAILABLE");
+        return;
+    }
+    // The buffer and the window go on every way out.
+    struct Release {
+        Help& h;
+        ~Release() {
+            h.window.reset();
+            h.text.reset();
+        }
+    } release{*this};
+    text.reset(new (std::nothrow) Text);
+    if (!text) {
+        tell(atr, "SORRY, NOT ENOUGH MEMORY FOR HELP");
+        return;
+    }
+    view(topic);
+}
+
+void Help::view(int topic) {
+    const int32_t offset = find(topic);
+    if (offset < 0) {
+        tell(atr, "INVALID HELP INDEX");
+        return;
+    }
+    lines = int16_t(read(offset));
+    if (lines == 0) {
+        tell(atr, "SORRY, SOFTWARE BUG READING HELP");
+        return;
+    }
+
+    // The box keeps the cursor position it found and puts it back on closing.
+    window = std::make_unique<zBox>(5, 10, window_rows + 2, window_cols + 2, atr, 1);
+    if (window->status_code() != 0) {
+        window.reset();
+        tell(atr, "SORRY, NOT ENOUGH MEMORY FOR HELP");
+        return;
+    }
+    window->cursoff();
+    window->title("HELP");
+    zScrollbar bar(zScrollSpec{6, 71, window_rows, atr}, 1);
+
+    const int last_top = lines - window_rows; // negative when all lines fit
+    top = 0;
+    page(0);
+    for (;;) {
+        if (lines > window_rows) mark_frame();
+        const int before = top;
+        zEvent e = zEQ.get(ev_all, 1);
+        int extra = zEQ.buttons;
+        const int answer = bar.process_event(e, extra);
+        if (answer == ev_cancelled) break;
+        if (answer == ev_not_mine && e.kind == ev_key) {
+            const uint16_t k = uint16_t(e.code);
+            if (k == key::esc) break;
+            if (k == key::pgdn && top < last_top) top = int16_t(std::min(top + 9, last_top));
+            if (k == key::pgup && top > 0) top = int16_t(std::max(top - 9, 0));
+            if (k == key::up && top > 0) --top;
+            if (k == key::down && top < last_top) ++top;
+        } else if (answer == sb_up && top > 0) {
+            --top;
+        } else if (answer == sb_down && top < last_top) {
+            ++top;
+        } else if (answer >= sb_vthumb && answer <= sb_vthumb + 100) {
+            top = int16_t(std::max(0, (answer - sb_vthumb) * last_top / 100));
+        }
+        if (top != before || (answer >= sb_vthumb && answer <= sb_vthumb + 100)) page(top);
+        if (lines > window_rows) bar.set(top * 100 / last_top);
+    }
+}
+
+// "MORE" and an arrow on the frame where there is more text above or below.
+void Help::mark_frame() {
+    const int attr = uint8_t(atr[1]);
+    const auto mark = [&](int row, bool more, uint8_t arrow) {
+        static constexpr char word[] = "MORE ";
+        for (int i = 0; i < 6; ++i) {
+            const uint8_t ch = !more ? 0xCD : i < 5 ? uint8_t(word[i]) : arrow;
+            // Rows -1 and 10 of the inside are the frame's top and bottom.
+            window->update(row, 49 + i, platform::make_cell(ch, uint8_t(attr)));
+        }
+    };
+    mark(-1, top > 0, 0x1E);
+    mark(window_rows, top < lines - window_rows, 0x1F);
+}
