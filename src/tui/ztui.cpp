@@ -3,6 +3,8 @@
 #include "platform/console.h"
 #include "tui/eq.h"
 
+#include <initializer_list>
+
 namespace {
 void fill_screen(uint8_t attr) {
     platform::Console& con = platform::console();

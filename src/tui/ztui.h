@@ -8,7 +8,6 @@
 #include "tui/screen.h"
 #include "tui/scroll.h"
 
-#include <initializer_list>
 #include <memory>
 
 class zBitVec;
