@@ -10,7 +10,7 @@
 namespace test {
 
 class ToolkitTest : public ::testing::Test {
-public:
+  public:
     ToolkitTest() { start_event_queue(); }
     ~ToolkitTest() override { stop_event_queue(); }
 

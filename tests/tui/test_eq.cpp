@@ -198,7 +198,7 @@ TEST_F(EventQueue, MouseMovesAndButtons) {
         screen().mouse_set(0, 0);
         start_event_queue();
         for (const Step& s : c.script)
-            screen().mouse(s.row, s.col, s.buttons);
+            screen().mouse_at_once(s.row, s.col, s.buttons);
         EXPECT_EQ(drain(), c.events) << c.name;
         EXPECT_EQ(zEQ.buttons, c.buttons_after) << c.name;
     }
