@@ -52,7 +52,10 @@ Clock& clock();
 void set_clock(Clock* c); // nullptr restores the system clock
 
 // PC timer ticks: 1193182 / 65536 = about 18.2065 a second.
-inline constexpr int64_t ticks_from_us(int64_t us) { return us * 1193182 / (65536LL * 1000000); }
+inline constexpr int64_t ticks_from_us(int64_t us) {
+    // 128 bits: the product passes 64 bits after about 89 days of uptime.
+    return int64_t(static_cast<__int128>(us) * 1193182 / (65536LL * 1000000));
+}
 // Ticks since local midnight, as the PC's BIOS counts them (1573040 a day).
 uint32_t bios_ticks();
 // Ticks on the monotonic clock, for countdowns.
