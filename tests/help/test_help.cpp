@@ -1,0 +1,316 @@
+#include "help/help.h"
+
+#include "help/step_console.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Double frame, text 70, highlight 7F.
+const signed char atr[6] = {0, 0x70, 0x7F, 0x07, 0x0F, 0};
+
+std::string dos_lines(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string numbered(int n) {
+    return "LINE " + std::string(n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// A topic of `count` lines named LINE 00, LINE 01...
+std::string topic_of(int topic, int count) {
+    std::string s = "\\" + std::to_string(topic) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        s += numbered(i) + "\r\n";
+    return s;
+}
+
+std::string padded(const std::string& s) {
+    return s + std::string(60 - s.size(), ' ');
+}
+
+class HelpTest : public ::testing::Test {
+  protected:
+    ~HelpTest() override { platform::clear_injected_failures(); }
+
+    // Rows 6 to 15 hold the window's text, columns 11 to 70.
+    std::string window_row(int r) const { return con().text(6 + r, 11, 60); }
+    void expect_lines_from(int first) const {
+        for (int r = 0; r < 10; ++r)
+            EXPECT_EQ(window_row(r), padded(numbered(first + r))) << "window row " << r;
+    }
+    // The marks on the frame above and below the text.
+    std::string upper_mark() const { return con().text(5, 60, 6); }
+    std::string lower_mark() const { return con().text(16, 60, 6); }
+    // The text row of a message box whose corner is at row 10, column 25.
+    std::string message_row(int line, int width) const { return con().text(11 + line, 27, width); }
+
+    test::StepConsole& con() const { return platform_.screen; }
+
+    mutable test::StepPlatform platform_;
+    test::TempDir dir_;
+};
+
+const std::string no_more(6, '\xCD');
+
+// --- the index ---------------------------------------------------------------
+
+TEST_F(HelpTest, IndexListsEveryMarkerWithTheOffsetOfTheLineAfterIt) {
+    write_file("TAVO.HLP", dos_lines({"TEXT BEFORE ANY TOPIC", // 23 bytes
+                                      "\\5",                   // 27
+                                      "A",                     // 30
+                                      "\\  5",                 // 36
+                                      "\\12 WORD",             // 46
+                                      "\\-3",                  // 51
+                                      "\\+7",                  // 56
+                                      "\\A",                   // 60
+                                      "B"}));
+    Help h("TAVO", atr);
+    EXPECT_EQ(h.index_path(), "TAVO.HDX");
+    // Text mode: each line ends in CR LF on the disk.
+    EXPECT_EQ(read_file("TAVO.HDX"), "5, 27\r\n5, 36\r\n12, 46\r\n-3, 51\r\n7, 56\r\n0, 60\r\n");
+}
+
+TEST_F(HelpTest, IndexOlderThanTheHelpFileIsRebuiltOneWithTheSameStampIsNot) {
+    const struct {
+        int index_age_s;
+        bool rebuilt;
+    } cases[] = {{10, true}, {0, false}};
+    const std::string stale = "1, 999\r\n";
+    for (const auto& c : cases) {
+        write_file("TAVO.HLP", dos_lines({"\\1", "ONE"}));
+        write_file("TAVO.HDX", stale);
+        const auto t = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time("TAVO.HLP", t);
+        fs::last_write_time("TAVO.HDX", t - std::chrono::seconds(c.index_age_s));
+        Help h("TAVO", atr);
+        EXPECT_EQ(read_file("TAVO.HDX") != stale, c.rebuilt) << "index age " << c.index_age_s;
+    }
+}
+
+TEST_F(HelpTest, IndexThatPassesForCurrentButPointsElsewhereIsNotTrusted) {
+    write_file("TAVO.HLP", dos_lines({"\\1", "ONE", "\\2", "TWO"}));
+    // Written for an earlier help file and given the new one's stamp: it
+    // sends topic 2 to the text of topic 1.
+    write_file("TAVO.HDX", "2, 4\r\n");
+    fs::last_write_time("TAVO.HDX", fs::last_write_time("TAVO.HLP"));
+    Help h("TAVO", atr);
+    EXPECT_EQ(h.find(2), 13);
+}
+
+TEST_F(HelpTest, WithoutAnIndexTopicsAreFoundByScanningTheHelpFile) {
+    write_file("TAVO.HLP", topic_of(3, 12));
+    platform::inject_failure(platform::FileOp::open, EACCES, 1, "HDX");
+    con().look([&] { EXPECT_EQ(message_row(0, 24), "CANNOT CREATE HELP INDEX"); });
+    con().key(key::enter);
+    con().look([&] { EXPECT_EQ(message_row(0, 17), "CANNOT BUILD HELP"); });
+    con().key(key::enter);
+    Help h("TAVO", atr);
+    EXPECT_TRUE(h.index_path().empty());
+    EXPECT_FALSE(fs::exists("TAVO.HDX"));
+
+    con().look([&] { expect_lines_from(0); });
+    con().key(key::esc);
+    h.display(3);
+    EXPECT_TRUE(con().done());
+}
+
+// --- topics ----------------------------------------------------------------------
+
+TEST_F(HelpTest, TopicsShowTheirTextCutToChunksOfFiftyNineCharacters) {
+    const std::string seventy(70, 'X');
+    write_file("TAVO.HLP",
+               dos_lines({"\\4", "FIRST", "\\8", seventy, "\\4", "SECOND", "\\9", "LAST", "LINE"}));
+    const struct {
+        int topic;
+        std::string rows[3];
+    } cases[] = {
+        {4, {"FIRST", "", ""}}, // the first of two markers with the same number
+        {8, {seventy.substr(0, 59), seventy.substr(59), ""}},
+        {9, {"LAST", "LINE", ""}}, // the last entry of the index
+    };
+    Help h("TAVO", atr);
+    for (const auto& c : cases) {
+        con().look([&] {
+            for (int r = 0; r < 3; ++r)
+                EXPECT_EQ(window_row(r), padded(c.rows[r])) << "topic " << c.topic << " row " << r;
+            EXPECT_EQ(con().text(5, 10, 62), "\xC9" + std::string(26, '\xCD') + "[HELP]" +
+                                                 std::string(28, '\xCD') + "\xBB");
+        });
+        con().key(key::esc);
+        h.display(c.topic);
+    }
+    EXPECT_TRUE(con().done());
+}
+
+TEST_F(HelpTest, TopicsThatCannotBeShownSayWhy) {
+    write_file("TAVO.HLP", dos_lines({"\\1", "ONE", "\\6", "\\7", "SEVEN"}));
+    const struct {
+        int topic;
+        std::string message;
+    } cases[] = {{99, "INVALID HELP INDEX"}, {6, "SORRY, SOFTWARE BUG READING HELP"}};
+    Help h("TAVO", atr);
+    for (const auto& c : cases) {
+        con().look([&] {
+            EXPECT_EQ(con().text(11, 25, int(c.message.size()) + 4), "\xBA " + c.message + " \xBA");
+        });
+        con().key(key::enter);
+        h.display(c.topic);
+        EXPECT_EQ(window_row(0), std::string(60, ' ')) << "topic " << c.topic;
+    }
+    EXPECT_TRUE(con().done());
+}
+
+TEST_F(HelpTest, MissingHelpFileIsReportedAtStartAndOnEveryRequest) {
+    con().look([&] {
+        EXPECT_EQ(message_row(0, 29), "SORRY, NO HELP FILE AVAILABLE");
+        EXPECT_EQ(message_row(1, 28), "CHECK YOUR DISTRIBUTION DISK");
+        EXPECT_EQ(message_row(2, 21), "     FOR 'NOSUCH.HLP'");
+    });
+    con().key(key::enter);
+    Help h("NOSUCH", atr);
+    EXPECT_FALSE(h.available());
+
+    con().look([&] { EXPECT_EQ(message_row(0, 29), "SORRY, NO HELP FILE AVAILABLE"); });
+    con().key(key::enter);
+    h.display(1);
+    EXPECT_TRUE(con().done());
+}
+
+// --- the viewer ----------------------------------------------------------------
+
+TEST_F(HelpTest, PgDnMovesNineLinesAndStopsAtTheLastWindow) {
+    write_file("TAVO.HLP", topic_of(2, 25));
+    Help h("TAVO", atr);
+    con().look([&] {
+        expect_lines_from(0);
+        EXPECT_EQ(upper_mark(), no_more);
+        EXPECT_EQ(lower_mark(), "MORE \x1F");
+    });
+    con().key(key::pgdn);
+    con().look([&] {
+        expect_lines_from(9);
+        EXPECT_EQ(upper_mark(), "MORE \x1E");
+        EXPECT_EQ(lower_mark(), "MORE \x1F");
+    });
+    con().key(key::pgdn);
+    con().look([&] {
+        expect_lines_from(15);
+        EXPECT_EQ(upper_mark(), "MORE \x1E");
+        EXPECT_EQ(lower_mark(), no_more);
+        EXPECT_EQ(con().char_at(14, 71), 0xB2); // the thumb at the end of the bar
+    });
+    con().key(key::pgdn);
+    con().look([&] { expect_lines_from(15); });
+    con().key(key::pgup);
+    con().look([&] { expect_lines_from(6); });
+    con().key(key::esc);
+    h.display(2);
+    EXPECT_TRUE(con().done());
+}
+
+TEST_F(HelpTest, OnlyTheFirstFortyLinesOfATopicAreShown) {
+    write_file("TAVO.HLP", topic_of(2, 45));
+    Help h("TAVO", atr);
+    for (int i = 0; i < 5; ++i)
+        con().key(key::pgdn);
+    con().look([&] {
+        expect_lines_from(30);
+        EXPECT_EQ(lower_mark(), no_more);
+    });
+    con().key(key::esc);
+    h.display(2);
+    EXPECT_TRUE(con().done());
+}
+
+TEST_F(HelpTest, TenLinesFitAndNeitherScrollNorShowMarks) {
+    write_file("TAVO.HLP", topic_of(2, 10));
+    Help h("TAVO", atr);
+    con().key(key::down);
+    con().key(key::pgdn);
+    con().look([&] {
+        expect_lines_from(0);
+        EXPECT_EQ(upper_mark(), no_more);
+        EXPECT_EQ(lower_mark(), no_more);
+        EXPECT_EQ(con().char_at(7, 71), 0xB2); // the thumb where it started
+    });
+    con().key(key::esc);
+    h.display(2);
+    EXPECT_TRUE(con().done());
+}
+
+TEST_F(HelpTest, ScrollBarArrowsAndThumbMoveTheText) {
+    write_file("TAVO.HLP", topic_of(2, 30));
+    Help h("TAVO", atr);
+    // Press and release on the down arrow: one line.
+    con().mouse(15, 71, 0);
+    con().mouse(15, 71, platform::mouse_left);
+    con().mouse(15, 71, 0);
+    con().look([&] { expect_lines_from(1); });
+    // The thumb dragged to the last track cell: the last window.
+    con().mouse(7, 71, 0);
+    con().mouse(7, 71, platform::mouse_left);
+    con().mouse(14, 71, platform::mouse_left);
+    con().mouse(14, 71, 0);
+    con().look([&] { expect_lines_from(20); });
+    con().key(key::esc);
+    h.display(2);
+    EXPECT_TRUE(con().done());
+}
+
+TEST_F(HelpTest, ClosingPutsBackTheScreenAndTheCursor) {
+    write_file("TAVO.HLP", topic_of(2, 12));
+    Help h("TAVO", atr);
+    for (int c = 0; c < 80; ++c)
+        platform::console().write_cell(8, c, platform::make_cell('#', 0x1E));
+    platform::console().cursor_to(20, 7);
+    const std::string row8 = con().text(8, 0, 80);
+
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } cases[] = {{"right button",
+                  [&] {
+                      con().mouse(3, 3, 0);
+                      con().mouse(3, 3, platform::mouse_right);
+                  }},
+                 {"Esc", [&] { con().key(key::esc); }}};
+    for (const auto& c : cases) {
+        con().look([&] { EXPECT_FALSE(con().cursor_visible()); });
+        c.close();
+        h.display(2);
+        EXPECT_EQ(con().text(8, 0, 80), row8) << c.how;
+        EXPECT_EQ(con().cursor_row(), 20) << c.how;
+        EXPECT_EQ(con().cursor_col(), 7) << c.how;
+    }
+    EXPECT_TRUE(con().done());
+}
+
+} // namespace
