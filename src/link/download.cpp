@@ -1,0 +1,54 @@
+#include "app/settings.h"
+#include "link/image.h"
+#include "link/radio.h"
+#include "link/transfer.h"
+#include "link/waits.h"
+#include "platform/serial.h"
+#include "tui/box.h"
+
+void download() {
+    if (!port_ready()) return;
+    zBox box(6, 20, 10, 40, download_atr, 1);
+    box.rowcol(1, 3);
+    box.puts("D O W N L O A D   F U N C T I O N");
+
+    if (!operator_ready(8, menu3_atr,
+                        {" Switch OFF, select Ch 6, and while holding",
+                         " PTT Switch, switch back ON and select Ch 1.",
+                         " Release PTT Switch, then press [SPACE]."}))
+        return;
+
+    flush_port();
+    format(eeprom_data, curr_file);
+    // The radio needs a second after the switch sequence before the first byte.
+    delay(1000);
+
+    bar_column = 12;
+    spinner_column = 24;
+    box.rowcol(6, bar_column);
+    for (int i = 0; i < 10; ++i)
+        box.putch(bar_empty);
+
+    auto& port = platform::serial();
+    for (int i = 0; i < int(eeprom_size); ++i) {
+        // The radio stores each byte before it can take the next.
+        delay(20);
+        if (port.send(com_port, eeprom_data[size_t(i)]) & platform::line_timeout) {
+            chirp();
+            box.hilite();
+            box.rowcol(3, 6);
+            box.puts("       NOT CONNECTED      ");
+            wait();
+            return;
+        }
+        if (i % 7 == 0) {
+            box.rowcol(6, bar_column + i / 7);
+            box.putch(bar_block);
+        }
+        box.rowcol(6, spinner_column + 4);
+        box.printf("%3d%%", (i + 1) * 100 / 70);
+        box.rowcol(6, spinner_column);
+        box.printf("(%c)", spinner());
+    }
+    show_success(box, 6, download_atr);
+}

@@ -1,0 +1,30 @@
+// What the two cloning transfers share: the port check with its message, the
+// operator's switch sequence, the progress characters and the success face.
+#pragma once
+
+#include "platform/serial.h"
+
+#include <array>
+#include <cstdint>
+
+class zBox;
+
+inline constexpr uint8_t bar_block = 0xB2; // a filled progress cell
+inline constexpr uint8_t bar_empty = 0xB0; // light shade, an empty one
+inline constexpr uint8_t success_face = 0x02;
+
+// Any of these on a receive means the byte is not valid.
+inline constexpr uint16_t receive_errors = platform::line_timeout | platform::line_framing |
+                                           platform::line_parity | platform::line_overrun;
+
+// init_port; when the port is not ready, says so in a message box and waits
+// for the user before answering false.
+bool port_ready();
+
+// Shows the switch sequence in its own box at (row, 16) until the operator
+// presses Space (true) or Esc (false); the box is gone when this returns.
+bool operator_ready(int row, const signed char* attrs, const std::array<const char*, 3>& lines);
+
+// The face between the brackets of the rotating mark, then about two seconds
+// (or until a key or a left click) for the operator to see the completed box.
+void show_success(zBox& box, int row, const signed char* attrs);
