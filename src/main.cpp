@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "app/entry.h"
 
-int main() {
-    std::puts("tavo: the main screen is not built yet.");
-    return 0;
+int main(int argc, char** argv) {
+    return tavo_main(argc, argv);
 }

@@ -1,0 +1,55 @@
+#include "app/entry.h"
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "platform/console.h"
+#include "platform/terminal_console.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The one place for work to be kept when the program is told to end (a
+// signal) with changes not saved; nothing is kept yet, and the terminal is
+// restored after it returns.
+void on_termination(int) {}
+
+// The terminal console, installed for the life of the object.
+class Terminal {
+  public:
+    bool open(std::string& why) {
+        console_ = platform::TerminalConsole::open(&why);
+        if (console_) platform::set_console(console_.get());
+        return console_ != nullptr;
+    }
+    ~Terminal() {
+        if (console_) platform::set_console(nullptr);
+    }
+
+  private:
+    std::unique_ptr<platform::TerminalConsole> console_;
+};
+
+} // namespace
+
+int tavo_main(int argc, char** argv) {
+    Terminal terminal;
+    if (!platform::has_console()) {
+        std::string why;
+        if (!terminal.open(why)) {
+            std::fprintf(stderr, "tavo: needs a terminal to run in%s%s\n", why.empty() ? "" : ": ",
+                         why.c_str());
+            return 1;
+        }
+    }
+    platform::set_termination_hook(on_termination);
+    int status;
+    {
+        ProgramObjects objects;
+        status = program_main(argc, argv);
+    }
+    platform::set_termination_hook(nullptr);
+    return status;
+}

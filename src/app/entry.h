@@ -1,0 +1,7 @@
+// The program's entry, called by main: it runs on the console already
+// installed (a test's) or takes over the controlling terminal.
+#pragma once
+
+// The exit status: 0 when the start-up directory was restored, -1 when it
+// could not be, 1 when there is no terminal to run on.
+int tavo_main(int argc, char** argv);

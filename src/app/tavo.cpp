@@ -1,0 +1,324 @@
+#include "app/tavo.h"
+
+#include "app/config_menu.h"
+#include "app/screen.h"
+#include "app/settings.h"
+#include "files/criterr.h"
+#include "files/files.h"
+#include "help/help.h"
+#include "link/dump.h"
+#include "link/image.h"
+#include "link/radio.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "print/prnt.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+#include "tui/button.h"
+#include "tui/criterr.h"
+#include "tui/eq.h"
+#include "tui/notice.h"
+#include "tui/rtc.h"
+#include "tui/ztui.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* version = "2.12";
+constexpr const char* build_date = "Dec  8 1995";
+
+// 68 characters: the frame writes it on the message line.
+constexpr char title_line[] = "    F3 for DCS Compliment     F10 for Menus"
+                              "                         ";
+static_assert(sizeof title_line - 1 == 68);
+
+int16_t re_start = 0;
+int16_t load_at_start = 1;
+
+// Command codes: menu number x 256 + option number.
+enum : int {
+    cmd_open = 0x101,
+    cmd_save = 0x102,
+    cmd_print = 0x104,
+    cmd_exit = 0x106,
+    cmd_setting = 0x201,
+    cmd_hardware = 0x202,
+    cmd_upload = 0x301,
+    cmd_download = 0x302,
+    cmd_info = 0x401,
+    cmd_other = 0x402,
+};
+constexpr int help_bit = 0x80;
+
+struct HelpEntry {
+    int code, topic;
+};
+constexpr std::array<HelpEntry, 8> help_table = {{
+    {cmd_open | help_bit, 2},
+    {cmd_save | help_bit, 3},
+    {cmd_print | help_bit, 4},
+    {cmd_exit | help_bit, 5},
+    {cmd_setting | help_bit, 6},
+    {cmd_hardware | help_bit, 7},
+    {cmd_upload | help_bit, 8},
+    {cmd_download | help_bit, 9},
+}};
+
+struct Label {
+    int row, col;
+    const char* text;
+};
+constexpr std::array<Label, 10> header_labels = {{
+    {4, 1, "FILE"},
+    {6, 1, "FREQ BAND"},
+    {7, 1, "FREQ RANGE"},
+    {4, 29, "SPACING"},
+    {5, 29, "IF    "},
+    {6, 29, "PRESCALAR"},
+    {7, 29, "REF OSC "},
+    {4, 56, "PRIVILEGE"},
+    {6, 56, "COM PORT"},
+    {7, 56, "PRINTER"},
+}};
+
+// The file name field ends before the SPACING label.
+constexpr int file_field = 14;
+
+void put_at(int row, int col, const char* text) {
+    platform::Console& con = platform::console();
+    con.set_write_pos(row, col);
+    for (const char* p = text; *p; ++p)
+        con.write_char(uint8_t(*p));
+}
+
+void draw_header() {
+    platform::Console& con = platform::console();
+    char title[40];
+    std::snprintf(title, sizeof title, "TAVO for RQ-540  --  V %s", version);
+    con.set_attr(uint8_t(main_atr[2]));
+    put_at(2, 25, title);
+    con.set_attr(uint8_t(main_atr[1]));
+    for (const Label& l : header_labels)
+        put_at(l.row, l.col, l.text);
+}
+
+// The device-error dialog for one life of the main screen.
+class CriticalErrors {
+  public:
+    CriticalErrors() : handler_(crit_err_handler) {}
+    ~CriticalErrors() { handler_.previous(); }
+    CriticalErrors(const CriticalErrors&) = delete;
+    CriticalErrors& operator=(const CriticalErrors&) = delete;
+
+  private:
+    zCEHandler handler_;
+};
+
+// While a command runs the cursor is off; the channel list then puts it
+// back on its current cell.
+void hide_cursor() {
+    platform::console().cursor_park();
+}
+void show_cursor() {
+    globals.update_cursor();
+}
+
+bool quit_confirmed() {
+    if (!data_edited) return true;
+    zDecision ask(8, 25, "DATA CHANGED,\nQUIT WITHOUT SAVING?", warning_atr);
+    return ask.choice() == 1;
+}
+
+void load_start_file() {
+    if (disc_read(curr_file))
+        extract(eeprom_data);
+    else
+        std::strcpy(curr_file, "noname.ch");
+}
+
+void screen_event(zEvent& e, int& redraw_message_line) {
+    redraw_message_line = 1;
+    if (e.kind == ev_key) {
+        if (uint16_t(e.code) == key::f1) globals.help();
+        if (uint16_t(e.code) == key::f9) {
+            dump_data();
+            return;
+        }
+        globals.process_event(e);
+    } else if (e.kind == ev_mouse) {
+        if (e.code == mouse_moved) redraw_message_line = 0;
+        globals.process_event(e);
+    }
+}
+
+void option_help(int code) {
+    for (const HelpEntry& h : help_table)
+        if (h.code == code) {
+            help.display(h.topic);
+            return;
+        }
+}
+
+enum class After { go_on, quit, rebuild };
+
+After run_command(int code) {
+    switch (code) {
+    case cmd_open:
+        disc_load();
+        break;
+    case cmd_save:
+        disc_save();
+        break;
+    case cmd_print:
+        printout();
+        break;
+    case cmd_setting:
+        if (configure()) return After::rebuild;
+        break;
+    case cmd_hardware:
+        hardware.edit();
+        break;
+    case cmd_upload:
+        upload();
+        break;
+    case cmd_download:
+        download();
+        break;
+    case cmd_info:
+        show_information();
+        break;
+    case cmd_other:
+        help.display(1);
+        break;
+    default:
+        break;
+    }
+    return code == cmd_exit ? After::quit : After::go_on;
+}
+
+} // namespace
+
+int32_t calibrate_count_1ms() {
+    // Past this many passes the count is plenty for everything it decides,
+    // and a clock that stands still cannot hold the loop.
+    constexpr int32_t ceiling = 2'000'000;
+    const int32_t t0 = platform::process_clock();
+    for (int32_t passes = 0; platform::process_clock() - t0 < 1;)
+        if (++passes >= ceiling) return ceiling / 150;
+    const int32_t t1 = t0 + 1;
+    int32_t count = 0;
+    while (platform::process_clock() - t1 < 15 && count < ceiling)
+        ++count;
+    return count / 150;
+}
+
+void start_main_screen() {
+    re_start = 0;
+    load_at_start = 1;
+}
+
+void disp_params() {
+    platform::Console& con = platform::console();
+    con.set_attr(uint8_t(main_atr[4]));
+    hardware.disp_params();
+    zEQ.hidemouse();
+    put_at(4, 67, privilege == 2 ? "DEALER" : privilege == 3 ? "MANUFACTURER" : "");
+    // A name too long for its field is cut, and ends in '~' to say so.
+    const size_t length = std::strlen(curr_file);
+    std::string name(curr_file, std::min(length, size_t(file_field)));
+    if (length > file_field) name.back() = '~';
+    name.resize(file_field, ' ');
+    put_at(4, 13, name.c_str());
+    char port[16];
+    std::snprintf(port, sizeof port, "COM%d", com_port + 1);
+    put_at(6, 67, port);
+    std::snprintf(port, sizeof port, "LPT%d", lpt + 1);
+    put_at(7, 67, port);
+    zEQ.showmouse();
+}
+
+void show_information() {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  " TAVO Ver %s (%s)\n"
+                  "\n"
+                  "      RQ-540 PC Program\n"
+                  "\n"
+                  "  Reads, edits and writes the\n"
+                  "  RQ-540 memory image over a\n"
+                  "      serial cloning lead.\n"
+                  "   This edition runs in Linux\n"
+                  "          terminals.\n"
+                  "\n"
+                  "  Provided as is, without any\n"
+                  "     warranty of any kind.",
+                  version, build_date);
+    zNotice box(6, 20, warning_atr, text);
+    box.wait();
+}
+
+void show_break_warning() {
+    zNotice box(10, 25, warning_atr, "   DON'T DO THAT, ..\nIT MIGHT DO SOME DAMAGE!");
+    box.wait();
+}
+
+int tavo() {
+    // Made in this order and ended in the reverse: clock, frame, handler.
+    CriticalErrors handler;
+    zTUI main_frame(scr_spec, msg_spec, menu_specP3, title_line);
+    count_1ms = calibrate_count_1ms();
+    zEvent event;
+    int redraw_message_line = 1;
+    main_frame.main_area()->cursoff();
+    if (re_start) {
+        // Ending the previous frame hid the pointer once more than it showed it.
+        zEQ.showmouse();
+        re_start = 0;
+    }
+    zEQ.hidemouse();
+    zRTClock clock(0, 68, uint8_t(menu1_atr[1]));
+    draw_header();
+    if (load_at_start) {
+        load_start_file();
+        load_at_start = 0;
+    }
+    globals.title();
+    globals.draw_page();
+    disp_params();
+    zEQ.showmouse();
+
+    for (;;) {
+        show_cursor();
+        int extra = 0;
+        const int code = main_frame.source(event, extra, redraw_message_line);
+        if (code == ev_interrupted) {
+            if (event.kind == ev_break) show_break_warning();
+            continue;
+        }
+        if (code == ev_cancelled) continue;
+        if (code == ev_not_mine) {
+            screen_event(event, redraw_message_line);
+            continue;
+        }
+        if (code & help_bit) {
+            option_help(code);
+            continue;
+        }
+        hide_cursor();
+        const After after = run_command(code);
+        show_cursor();
+        if (after == After::rebuild) {
+            re_start = 1;
+            return 0;
+        }
+        if (after == After::quit && quit_confirmed()) return 1;
+        disp_params();
+        redraw_message_line = 1;
+    }
+}

@@ -1,0 +1,21 @@
+// The main screen: the frame with its menu bar, the header, the channel
+// list, and the command loop that dispatches what the frame hands over.
+#pragma once
+
+#include <cstdint>
+
+// The next tavo() is the program's first: it loads curr_file.
+void start_main_screen();
+// One life of the main screen: 1 when the user quit, 0 when the display
+// type changed and the screen must be built again (the data are kept).
+int tavo();
+
+// Redraws the header values: the hardware, the file name, the privilege
+// level and the ports.
+void disp_params();
+void show_information();
+void show_break_warning();
+
+// Passes of the calibration loop per millisecond, counted over 150 ms of
+// the process clock.
+int32_t calibrate_count_1ms();

@@ -1,0 +1,59 @@
+#include "link/dump.h"
+
+#include "app/settings.h"
+#include "link/image.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "tui/box.h"
+#include "tui/eq.h"
+
+namespace {
+constexpr int bytes_per_row = 16;
+} // namespace
+
+int dump_page(zBox& box, int first) {
+    box.rowcol(1, 0);
+    box.puts(" ADDR   +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F ");
+    for (int i = first; i < int(eeprom_size); ++i) {
+        if (i % bytes_per_row == 0) {
+            box.rowcol(i / bytes_per_row + 3, 2);
+            box.printf("%dX    ", i / bytes_per_row);
+        }
+        box.printf("%02X ", eeprom_data[size_t(i)]);
+    }
+    // On the bottom frame line, below the last inside row.
+    box.rowcol(9, 30);
+    box.puts(" Press 'ESC' to Exit ");
+
+    for (;;) {
+        const zEvent e = zEQ.get(ev_all, 1);
+        if (e.kind == ev_mouse) {
+            if (e.code == right_released) return -1;
+            if (e.code == left_released) return 0;
+        } else if (e.kind == ev_key) {
+            switch (uint16_t(e.code)) {
+            case key::esc:
+                return -1;
+            case key::up:
+            case key::pgup:
+                return 1;
+            default:
+                return 0;
+            }
+        }
+    }
+}
+
+void dump_data() {
+    platform::Console& con = platform::console();
+    const int cursor_row = con.cursor_row(), cursor_col = con.cursor_col();
+    con.cursor_park();
+    {
+        zBox box(7, 10, 11, 58, menu3_atr, 1);
+        for (;;) {
+            box.title(" Radio EEPROM Data ");
+            if (dump_page(box, 0) == -1) break;
+        }
+    }
+    con.cursor_to(cursor_row, cursor_col);
+}

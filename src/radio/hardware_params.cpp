@@ -1,0 +1,37 @@
+// The hardware values of the main screen's header.
+#include "radio/hardware.h"
+
+#include "platform/console.h"
+#include "tui/eq.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+// Formatted text at a screen position in the console's current attribute.
+void put_at(int row, int col, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void put_at(int row, int col, const char* format, ...) {
+    char text[32];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    platform::Console& con = platform::console();
+    con.set_write_pos(row, col);
+    for (const char* p = text; *p; ++p)
+        con.write_char(uint8_t(*p));
+}
+
+} // namespace
+
+void Hardware::disp_params() {
+    zEQ.hidemouse();
+    put_at(6, 13, "%-13s", freq_opt[band & 1]);
+    put_at(7, 13, "%-12s", band_range[band & 1]);
+    put_at(4, 40, "%-7s", spc_str[spacing & 1]);
+    put_at(5, 40, "%4.1fMHZ", if_freq);
+    put_at(6, 40, "%-7s", pre_str[prescaler & 1]);
+    put_at(7, 40, "%-8s", xtal_str[ref_osc & 1]);
+    zEQ.showmouse();
+}
