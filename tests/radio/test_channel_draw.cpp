@@ -1,0 +1,91 @@
+#include "radio/channel.h"
+
+#include "radio/channel_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using test::ChannelScreen;
+
+struct RowCase {
+    const char* name;
+    int index;
+    Channel channel;
+    const char* row;
+};
+
+Channel make(int16_t in_use, double rx, double tx, int16_t tone_type, int16_t rx_ctcss,
+             int16_t rx_dcs, int16_t tx_ctcss, int16_t tx_dcs, int16_t tx_inhibit) {
+    Channel c;
+    c.in_use = in_use;
+    c.rx_freq = rx;
+    c.tx_freq = tx;
+    c.tone_type = tone_type;
+    c.rx_ctcss = rx_ctcss;
+    c.rx_dcs = rx_dcs;
+    c.tx_ctcss = tx_ctcss;
+    c.tx_dcs = tx_dcs;
+    c.tx_inhibit = tx_inhibit;
+    return c;
+}
+
+const RowCase row_cases[] = {
+    {"EmptyShowsDashesWhateverItHolds", 1, make(0, 146.52, 146.52, 1, 12, 0, 12, 0, 1),
+     "        CH-2    ---.-----    -----   ---      ---.-----    -----   ---"},
+    {"NoTones", 2, make(1, 146.52, 146.52, 0, 0, 0, 0, 0, 0),
+     "        CH-3    146.52000     off    off      146.52000     off    off"},
+    {"DecoderCtcssOnly", 0, make(1, 146.52, 146.52, 1, 12, 0, 0, 0, 0),
+     "        CH-1    146.52000    100.0   off      146.52000     off    off"},
+    {"DcsBothWays", 5, make(1, 450.0125, 455.0125, 2, 0, 1, 0, 8, 0),
+     "        CH-6    450.01250     off    023      455.01250     off    047"},
+    {"InhibitedTransmitterKeepsEncoderTone", 3, make(1, 160.0, 165.0, 1, 0, 0, 38, 0, 1),
+     "        CH-4    160.00000     off    off      ---.-----    250.3   off"},
+    {"DcsDecoderOff", 4, make(1, 512.0, 400.0, 2, 0, 0, 0, 104, 0),
+     "        CH-5    512.00000     off    off      400.00000     off    754"},
+};
+
+class ChannelDraw : public ChannelScreen {};
+
+class ChannelRow : public ChannelScreen, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(ChannelRow, DrawsSeventyCharactersInTheNormalColour) {
+    const RowCase& c = GetParam();
+    globals.chan[c.index] = c.channel;
+    screen().write_cell(13 + c.index, 70, platform::make_cell('X', 0x07));
+    const int hidden = screen().mouse_hide_count();
+
+    globals.disp_chan(c.index);
+
+    EXPECT_EQ(row(c.index), c.row);
+    EXPECT_EQ(screen().char_at(13 + c.index, 70), 'X');
+    for (int col = 0; col < 70; ++col)
+        ASSERT_EQ(screen().attr_at(13 + c.index, col), test::channel_normal) << "column " << col;
+    EXPECT_EQ(screen().mouse_hide_count(), hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChannelRow, ::testing::ValuesIn(row_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelDraw, ValuesStartAtTheirColumns) {
+    globals.chan[2] = make(1, 146.52, 173.5, 1, 12, 0, 1, 0, 0);
+    globals.chan[4] = make(1, 146.52, 146.52, 2, 0, 104, 0, 1, 0);
+    globals.disp_chan(2);
+    globals.disp_chan(4);
+
+    EXPECT_EQ(screen().text(15, 8, 4), "CH-3");
+    EXPECT_EQ(screen().text(15, 16, 9), "146.52000");
+    EXPECT_EQ(screen().text(15, 29, 5), "100.0");
+    EXPECT_EQ(screen().text(15, 37, 3), "off");
+    EXPECT_EQ(screen().text(15, 46, 9), "173.50000");
+    EXPECT_EQ(screen().text(15, 59, 5), " 67.0");
+    EXPECT_EQ(screen().text(15, 67, 3), "off");
+    EXPECT_EQ(screen().text(17, 29, 5), " off ");
+    EXPECT_EQ(screen().text(17, 37, 3), "754");
+    EXPECT_EQ(screen().text(17, 59, 5), " off ");
+    EXPECT_EQ(screen().text(17, 67, 3), "023");
+}
+
+} // namespace
