@@ -1,0 +1,19 @@
+// The program's answer to a device error: a small RETRY or CANCEL box drawn
+// straight into the screen cells over whatever is shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The DOS error code of the last device error the user cancelled; the
+// operations that probe a device test it and clear it to 0.
+extern int16_t crit_err_flag;
+
+// Texts of the DOS critical-error codes 0 to 12.
+extern const std::array<const char*, 13> drive_error_messages;
+
+// The handler for zCEHandler: (drive letter or 0, AX (not used), error
+// code). Returns 1 when the user chose RETRY, 3 after CANCEL, which also
+// leaves the code in crit_err_flag. It touches only the console's cells and
+// keyboard and allocates nothing, and puts back the screen it covered.
+int crit_err_handler(int drive, int ax, int code);

@@ -1,0 +1,185 @@
+#include "files/files.h"
+
+#include "app/settings.h"
+#include "files/directory.h"
+#include "files/fselect.h"
+#include "link/image.h"
+#include "link/waits.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+#include "tui/button.h"
+#include "tui/eq.h"
+#include "tui/notice.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+static_assert(data_file_size == eeprom_size + split_size);
+
+namespace {
+
+constexpr const char* data_pattern = "*.ch";
+constexpr uint32_t saves_ok_ticks = 36; // about two seconds
+// The split as the hardware form allows it.
+constexpr double split_limit = 99.9;
+
+void show_notice(int row, int col, const char* text) {
+    // A long file name moves the box left rather than off the screen.
+    zNotice::howhigh(text);
+    col = std::max(0, std::min(col, platform::screen_cols - zNotice::howwide()));
+    zNotice notice(row, col, warning_atr, text);
+    notice.wait();
+}
+
+// The name as a message shows it: at most `room` characters, the end kept.
+std::string shown_name(const char* name, size_t room) {
+    const std::string n = name;
+    if (n.size() <= room) return n;
+    return "..." + n.substr(n.size() - (room - 3));
+}
+
+// Runs the file selector; 1 with the chosen name in `name`.
+int choose(const signed char* attrs, int must_exist, char (&name)[curr_file_size]) {
+    int chosen;
+    {
+        FileSelect selector(5, 10, attrs, warning_atr, must_exist, data_pattern,
+                            platform::attr_directory);
+        chosen = selector.select(name, sizeof name);
+    }
+    platform::console().cursor_park();
+    return chosen;
+}
+
+bool overwrite_agreed(const char* name) {
+    char text[128];
+    std::snprintf(text, sizeof text, "***   WARNING   ***\n<%s> EXISTS! OVERWRITE?",
+                  shown_name(name, 56).c_str());
+    int answer;
+    {
+        zDecision question(8, 20, text, warning_atr);
+        answer = question.choice();
+    }
+    return answer == 1;
+}
+
+// The file is written under this name beside the target and renamed over it
+// once complete, so the old file stays whole until the new one is.
+std::string temporary_name(const char* name) {
+    const std::string n = name;
+    const size_t slash = n.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : n.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
+    return dir + "." + base + ".tmp";
+}
+
+std::array<uint8_t, split_size> encode_split(double split) {
+    const uint64_t bits = std::bit_cast<uint64_t>(split);
+    std::array<uint8_t, split_size> bytes;
+    for (size_t i = 0; i < split_size; ++i)
+        bytes[i] = uint8_t(bits >> (8 * i));
+    return bytes;
+}
+
+double decode_split(const std::array<uint8_t, split_size>& bytes) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < split_size; ++i)
+        bits |= uint64_t(bytes[i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+// Writes the image and the split under a temporary name and puts the file in
+// place of `name`. False after any failure, with the temporary file removed.
+enum class Written { ok, not_created, failed };
+Written write_data_file(const char* name) {
+    const std::string temp = temporary_name(name);
+    auto file = platform::File::open(temp.c_str(), "wb");
+    if (!file) return Written::not_created;
+    format(eeprom_data, name);
+    const auto split = encode_split(hardware.split);
+    bool ok = file->write(eeprom_data.data(), eeprom_size, 1) == 1;
+    ok = ok && file->write(split.data(), split.size(), 1) == 1;
+    ok = file->close() && ok;
+    file.reset();
+    ok = ok && platform::replace_file(temp.c_str(), name);
+    if (!ok) {
+        platform::remove_file(temp.c_str());
+        return Written::failed;
+    }
+    return Written::ok;
+}
+
+void set_current_file(const char* name) {
+    std::snprintf(curr_file, sizeof curr_file, "%s", name);
+}
+
+} // namespace
+
+void disc_save() {
+    char name[curr_file_size] = {};
+    if (!choose(save_atr, 0, name)) return;
+    if (file_exists(name) && !overwrite_agreed(name)) return;
+
+    // A pattern accepted with OK names no file; creating it would make one
+    // that every later search takes for a pattern.
+    const Written result = std::strpbrk(name, "*?") ? Written::not_created : write_data_file(name);
+    if (result == Written::not_created) {
+        show_notice(8, 20, "PROBLEM OPENING FILE");
+        return;
+    }
+    if (result == Written::failed) {
+        show_notice(8, 20, "PROBLEM WRITING TO FILE");
+        return;
+    }
+    set_current_file(name);
+    data_edited = 0;
+    zNotice notice(10, 25, warning_atr, " SAVES OK ");
+    zEQ.set_timer(saves_ok_ticks);
+    l_wait();
+}
+
+void disc_load() {
+    char name[curr_file_size] = {};
+    if (!choose(load_atr, 1, name)) return;
+    if (!disc_read(name)) return;
+    extract(eeprom_data);
+    globals.title();
+    globals.draw_page();
+    set_current_file(name);
+}
+
+int disc_read(const char* name) {
+    auto file = platform::File::open(name, "rb");
+    if (!file) {
+        char text[160];
+        std::snprintf(text, sizeof text, "PROBLEM OPENING FILE\n    %s\n\n   PRESS ANY KEY",
+                      shown_name(name, platform::screen_cols - 8).c_str());
+        show_notice(8, 25, text);
+        return 0;
+    }
+    // Read apart first: a short file leaves the image as it was.
+    std::array<uint8_t, eeprom_size> image;
+    if (file->read(image.data(), image.size(), 1) != 1) {
+        file.reset();
+        show_notice(8, 20, "PROBLEM READING FROM FILE");
+        return 0;
+    }
+    // A file cut inside the split keeps the split in force; so does a value
+    // that is no number. Out of range it is held to what the form allows.
+    std::array<uint8_t, split_size> split;
+    if (file->read(split.data(), split.size(), 1) == 1) {
+        const double value = decode_split(split);
+        if (std::isfinite(value)) hardware.split = std::clamp(value, -split_limit, split_limit);
+    }
+    file.reset();
+    eeprom_data = image;
+    data_edited = 0;
+    return 1;
+}
