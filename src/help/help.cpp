@@ -1,5 +1,6 @@
 #include "help/help.h"
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exe_path.h"
 #include "platform/keys.h"
@@ -13,8 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <optional>
-#include <random>
 #include <vector>
 
 Help help;
@@ -207,9 +206,10 @@ int Help::make_new_indx(const char* name) {
     zNotice building(11, 30, help_notice_atr, "BUILDING HELP\nPLEASE WAIT", 1);
 
     // Written aside and renamed into place, so that an index cut short by a
-    // full disk never passes for a current one.
-    std::random_device random;
-    const std::string temp = std::string(name) + "." + std::to_string(random() % 1000000) + ".tmp";
+    // full disk never passes for a current one. The clock keeps two programs
+    // starting at once apart.
+    const std::string temp =
+        std::string(name) + "." + std::to_string(platform::clock().now_us() % 1000000) + ".tmp";
     bool ok = false;
     if (hlp) {
         if (auto out = platform::File::open(temp.c_str(), "w")) {
