@@ -6,6 +6,7 @@ namespace platform {
 
 namespace {
 Console* current = nullptr;
+termination_hook_t on_termination = nullptr;
 
 constexpr uint8_t frame_chars[5][6] = {
     {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD}, {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4},
@@ -156,5 +157,8 @@ bool has_console() { return current != nullptr; }
 void before_block() {
     if (current) current->refresh();
 }
+
+void set_termination_hook(termination_hook_t hook) { on_termination = hook; }
+termination_hook_t termination_hook() { return on_termination; }
 
 } // namespace platform

@@ -135,4 +135,11 @@ bool has_console();
 // brought up to date first, so that what the user sees is never stale.
 void before_block();
 
+// Runs when the program is told to end (SIGTERM, SIGHUP, SIGINT), before the
+// terminal is restored and the program exits with 128 + the signal number:
+// the place to save unsaved work. nullptr for none.
+using termination_hook_t = void (*)(int signal);
+void set_termination_hook(termination_hook_t hook);
+termination_hook_t termination_hook();
+
 } // namespace platform

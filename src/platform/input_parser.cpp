@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -121,11 +122,27 @@ int64_t InputParser::deadline_us() const {
     return held_.empty() ? -1 : held_since_us_ + esc_delay_us_;
 }
 
-bool InputParser::next(InputEvent& event) {
+bool InputParser::next(InputEvent& event, int64_t now_us) {
     if (events_.empty()) return false;
+    if (events_.front().kind == InputEvent::mouse) {
+        if (now_us < mouse_hold_until_us_) return false; // what follows waits too, in order
+        while (events_.size() > 1 && events_[0].buttons == given_buttons_ &&
+               events_[1].kind == InputEvent::mouse && events_[1].buttons == given_buttons_)
+            events_.pop_front();
+        if (events_.front().buttons != given_buttons_) {
+            given_buttons_ = events_.front().buttons;
+            mouse_hold_until_us_ = now_us + mouse_spacing_us;
+        }
+    }
     event = events_.front();
     events_.pop_front();
     return true;
+}
+
+int64_t InputParser::next_at_us(int64_t now_us) const {
+    if (events_.empty()) return -1;
+    if (events_.front().kind == InputEvent::mouse) return std::max(now_us, mouse_hold_until_us_);
+    return now_us;
 }
 
 size_t InputParser::parse_one(bool final) {

@@ -48,7 +48,15 @@ class InputParser {
     // When expire() should next be called; -1 when nothing is held.
     int64_t deadline_us() const;
 
-    bool next(InputEvent& event);
+    // The next event by time `now_us`. The mouse is a state that programs
+    // poll, so a change of buttons is followed by nothing else for
+    // mouse_spacing_us (a press and a release read together still make a
+    // click); moves with the same buttons only matter where they end.
+    bool next(InputEvent& event, int64_t now_us);
+    // When next() gives its next event (at once: `now`); -1 when none waits.
+    int64_t next_at_us(int64_t now_us) const;
+
+    static constexpr int64_t mouse_spacing_us = 30'000;
 
   private:
     // Parses one item at the start of `held_`; the number of bytes used, or 0
@@ -69,6 +77,8 @@ class InputParser {
     int64_t held_since_us_ = 0;
     std::deque<InputEvent> events_;
     bool left_ = false, middle_ = false, right_ = false;
+    int given_buttons_ = 0; // the buttons of the last mouse event given
+    int64_t mouse_hold_until_us_ = 0;
 };
 
 } // namespace platform

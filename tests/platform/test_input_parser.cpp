@@ -12,6 +12,16 @@ namespace {
 
 constexpr int64_t ms = 1000;
 
+// Takes every event, letting time run on while the parser holds one back.
+std::vector<InputEvent> take_all(InputParser& p, int64_t t) {
+    std::vector<InputEvent> out;
+    InputEvent e;
+    for (int64_t at = t; at >= 0; at = p.next_at_us(at))
+        while (p.next(e, at))
+            out.push_back(e);
+    return out;
+}
+
 // Feeds `bytes` one at a time, 1 ms apart, then lets a second pass.
 std::vector<InputEvent> parse(std::string_view bytes) {
     InputParser p;
@@ -21,12 +31,9 @@ std::vector<InputEvent> parse(std::string_view bytes) {
         t += ms;
         p.expire(t);
     }
-    p.expire(t + 1000 * ms);
-    std::vector<InputEvent> out;
-    InputEvent e;
-    while (p.next(e))
-        out.push_back(e);
-    return out;
+    t += 1000 * ms;
+    p.expire(t);
+    return take_all(p, t);
 }
 
 std::vector<uint16_t> keys_of(const std::vector<InputEvent>& events) {
@@ -37,11 +44,7 @@ std::vector<uint16_t> keys_of(const std::vector<InputEvent>& events) {
 }
 
 std::vector<uint16_t> take_keys(InputParser& p) {
-    std::vector<InputEvent> events;
-    InputEvent e;
-    while (p.next(e))
-        events.push_back(e);
-    return keys_of(events);
+    return keys_of(take_all(p, 0));
 }
 
 struct KeyCase {
@@ -202,7 +205,8 @@ TEST(InputParser, MiddleButtonCountsAsLeft) {
                              "\x1b[<0;3;4M"    // left pressed too
                              "\x1b[<1;3;4m"    // middle released: left still held
                              "\x1b[<0;3;4m")), // left released
-              (std::vector<Mouse>{{3, 2, 1}, {3, 2, 1}, {3, 2, 1}, {3, 2, 0}}));
+              (std::vector<Mouse>{{3, 2, 1}, {3, 2, 1}, {3, 2, 0}}))
+        << "reports with the same buttons held come as one";
 }
 
 TEST(InputParser, WheelAndPressesBesideTheScreenAreIgnored) {
@@ -233,6 +237,23 @@ TEST(InputParser, MouseReportRightAfterEsc) {
     p.feed("\x1b[<0;11;6M", 2 * ms);
     p.expire(1000 * ms);
     EXPECT_EQ(take_keys(p), (std::vector<uint16_t>{0x011B, 0xFFFF}));
+}
+
+TEST(InputParser, MouseChangesComeOutSpacedForPolling) {
+    // A click, a drag and a key read in one go: the release waits so that a
+    // program polling the mouse state sees the press; the moves of the drag
+    // come as one; the key keeps its place behind the mouse.
+    InputParser p;
+    p.feed("\x1b[<0;2;2M\x1b[<0;2;2m\x1b[<0;5;5M\x1b[<32;6;5M\x1b[<32;7;5M\x1b[<0;7;5mq", 0);
+    InputEvent e;
+    ASSERT_TRUE(p.next(e, 0));
+    EXPECT_EQ(e.buttons, 1);
+    EXPECT_FALSE(p.next(e, InputParser::mouse_spacing_us - 1));
+    EXPECT_EQ(p.next_at_us(0), InputParser::mouse_spacing_us);
+    const std::vector<InputEvent> rest = take_all(p, InputParser::mouse_spacing_us);
+    EXPECT_EQ(mouse_of(rest), (std::vector<Mouse>{{1, 1, 0}, {4, 4, 1}, {4, 6, 1}, {4, 6, 0}}));
+    ASSERT_EQ(rest.size(), 5u);
+    EXPECT_EQ(rest[4].word, 0x1071);
 }
 
 } // namespace

@@ -1,0 +1,430 @@
+#include "platform/terminal_console.h"
+
+#include "app/settings.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// What the signal handlers need lives here, set up before they are installed.
+int tty_fd = -1;
+termios saved_termios{};
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t raw_on = 0;     // the terminal is in our modes
+volatile sig_atomic_t end_signal = 0; // SIGTERM, SIGHUP or SIGINT received
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+
+constexpr char enter_sequence[] = "\x1b[?1049h" // alternate screen
+                                  "\x1b[?7l"    // no autowrap at the last column
+                                  "\x1b[?1000h\x1b[?1002h\x1b[?1006h"; // mouse, SGR reports
+constexpr char leave_sequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+                                  "\x1b[0m\x1b(B\x1b[?7h\x1b[?25h"
+                                  "\x1b[?1049l";
+
+constexpr int64_t refresh_interval_us = 20'000;
+constexpr int64_t bell_interval_us = 100'000;
+
+// Writes everything unless the terminal is gone; safe in a signal handler.
+void write_all(int fd, const char* p, size_t n) {
+    for (int stalls = 0; n > 0 && stalls < 50;) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && errno == EAGAIN) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, 100);
+            ++stalls;
+        } else {
+            return;
+        }
+    }
+}
+
+// Puts the terminal back as it was; safe in a signal handler.
+void restore_terminal() {
+    if (!raw_on) return;
+    raw_on = 0;
+    write_all(tty_fd, leave_sequence, sizeof leave_sequence - 1);
+    ::tcsetattr(tty_fd, TCSANOW, &saved_termios);
+}
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        const char b = 0;
+        [[maybe_unused]] ssize_t r = ::write(wake_pipe[1], &b, 1);
+    }
+}
+
+void on_end(int sig) {
+    const int e = errno;
+    if (!end_signal) end_signal = sig;
+    wake();
+    errno = e;
+}
+
+void on_resize(int) {
+    const int e = errno;
+    resized = 1;
+    wake();
+    errno = e;
+}
+
+void on_continue(int) {
+    const int e = errno;
+    continued = 1;
+    wake();
+    errno = e;
+}
+
+void on_stop(int);
+
+struct Handled {
+    int sig;
+    void (*handler)(int);
+    struct sigaction previous;
+};
+void on_fatal(int sig);
+std::array<Handled, 12> handled = {{
+    {SIGTERM, on_end, {}},
+    {SIGHUP, on_end, {}},
+    {SIGINT, on_end, {}},
+    {SIGWINCH, on_resize, {}},
+    {SIGCONT, on_continue, {}},
+    {SIGTSTP, on_stop, {}},
+    {SIGSEGV, on_fatal, {}},
+    {SIGBUS, on_fatal, {}},
+    {SIGFPE, on_fatal, {}},
+    {SIGILL, on_fatal, {}},
+    {SIGABRT, on_fatal, {}},
+    {SIGQUIT, on_fatal, {}},
+}};
+
+void install(const Handled& h, struct sigaction* previous) {
+    struct sigaction sa {};
+    sa.sa_handler = h.handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: a blocked poll or sleep returns with EINTR
+    ::sigaction(h.sig, &sa, previous);
+}
+
+// A crash: the terminal is restored, then the signal goes on to whatever
+// handled it before (the default action ends the program).
+void on_fatal(int sig) {
+    restore_terminal();
+    for (const Handled& h : handled)
+        if (h.sig == sig) ::sigaction(sig, &h.previous, nullptr);
+    ::raise(sig);
+}
+
+// Ctrl-Z: the terminal is restored and the program stops; when it is
+// continued the console takes the terminal back at its next pump.
+void on_stop(int) {
+    const int e = errno;
+    const bool was_raw = raw_on;
+    restore_terminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);
+    // Running again.
+    for (const Handled& h : handled)
+        if (h.sig == SIGTSTP) install(h, nullptr);
+    if (was_raw) {
+        continued = 1;
+        wake();
+    }
+    errno = e;
+}
+
+void restore_at_exit() {
+    restore_terminal();
+}
+
+bool utf8_locale() {
+    // Asks the user's locale without keeping it: the rest of the program
+    // works on code page 437 bytes in the "C" locale.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) {
+        const char* codeset = ::nl_langinfo(CODESET);
+        utf8 =
+            codeset && (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "utf8") == 0);
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return utf8;
+}
+
+std::string error_text(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
+    const auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    if (tty_fd >= 0) return fail("the terminal is already in use");
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(error_text("no terminal to run in (/dev/tty)"));
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) {
+        std::string reason = error_text("/dev/tty is not a terminal");
+        ::close(fd);
+        return fail(reason);
+    }
+    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        std::string reason = error_text("cannot set up the terminal");
+        ::close(fd);
+        return fail(reason);
+    }
+    tty_fd = fd;
+    saved_termios = t;
+    end_signal = 0;
+    resized = 0;
+    continued = 0;
+
+    const char* term = std::getenv("TERM");
+    const bool colours16 = !(term && std::strncmp(term, "linux", 5) == 0);
+    const uint8_t susp = t.c_cc[VSUSP];
+    std::unique_ptr<TerminalConsole> console(
+        new TerminalConsole(fd, utf8_locale(), colours16,
+                            InputParser::esc_delay_from_env(std::getenv("ESCDELAY")), susp));
+
+    for (Handled& h : handled)
+        install(h, &h.previous);
+    static bool exit_hooked = false;
+    if (!exit_hooked) exit_hooked = std::atexit(restore_at_exit) == 0;
+
+    console->enter();
+    console->update_size();
+    return console;
+}
+
+TerminalConsole::TerminalConsole(int fd, bool utf8, bool colours16, int64_t esc_delay_us,
+                                 uint8_t suspend)
+    : fd_(fd), colours16_(colours16), glyphs_(utf8 ? Glyphs::unicode : Glyphs::dec_line),
+      suspend_key_(suspend >= 0x01 && suspend <= 0x1A && suspend != 0x03 ? key_for_char(suspend)
+                                                                         : 0),
+      parser_(esc_delay_us, utf8) {}
+
+TerminalConsole::~TerminalConsole() {
+    restore_terminal();
+    for (const Handled& h : handled)
+        ::sigaction(h.sig, &h.previous, nullptr);
+    ::close(wake_pipe[0]);
+    ::close(wake_pipe[1]);
+    wake_pipe[0] = wake_pipe[1] = -1;
+    ::close(fd_);
+    tty_fd = -1;
+}
+
+void TerminalConsole::enter() {
+    termios raw = saved_termios;
+    raw.c_iflag &=
+        ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(fd_, TCSANOW, &raw);
+    raw_on = 1;
+    send(enter_sequence);
+    writer_.invalidate();
+}
+
+void TerminalConsole::update_size() {
+    winsize ws{};
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        term_rows_ = ws.ws_row;
+        term_cols_ = ws.ws_col;
+    }
+    too_small_ = term_rows_ < screen_rows || term_cols_ < screen_cols;
+    writer_.invalidate();
+    if (!too_small_) return;
+    const std::string size = std::to_string(term_cols_) + " x " + std::to_string(term_rows_);
+    std::string line =
+        "TAVO needs a terminal of at least 80 x 25 characters (this one is " + size + ")";
+    if (line.size() > size_t(term_cols_)) line = "TAVO needs 80 x 25 (this is " + size + ")";
+    line.resize(std::min(line.size(), size_t(term_cols_)));
+    send("\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[?25l" + line);
+}
+
+void TerminalConsole::handle_signals() {
+    if (continued) {
+        continued = 0;
+        enter();
+        update_size();
+    }
+    if (resized) {
+        resized = 0;
+        update_size();
+    }
+    if (end_signal && !ending_) {
+        ending_ = true;
+        const int sig = end_signal;
+        if (termination_hook_t hook = termination_hook()) hook(sig);
+        restore_terminal();
+        std::fflush(nullptr);
+        ::_exit(128 + sig);
+    }
+}
+
+void TerminalConsole::refresh() {
+    handle_signals();
+    if (too_small_) return;
+    writer_.set_options({glyphs_, colours16_, vdu_type == 1});
+    out_.clear();
+    writer_.frame(cells(), cursor_row(), cursor_col(), cursor_visible(), out_);
+    send(out_);
+    last_refresh_us_ = platform::clock().now_us();
+}
+
+void TerminalConsole::pump(int64_t timeout_us) {
+    handle_signals();
+    const int64_t now = platform::clock().now_us();
+    if (timeout_us > 0 || now - last_refresh_us_ >= refresh_interval_us) refresh();
+
+    int64_t wait = std::max<int64_t>(timeout_us, 0);
+    for (const int64_t at : {parser_.deadline_us(), parser_.next_at_us(now)})
+        if (at >= 0) wait = std::min(wait, std::max<int64_t>(at - now, 0));
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const timespec ts{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
+    if (::ppoll(fds, 2, &ts, nullptr) > 0) {
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            read_input();
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            hang_up();
+        }
+    }
+    parser_.expire(platform::clock().now_us());
+    deliver();
+    handle_signals();
+}
+
+void TerminalConsole::read_input() {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0) {
+            parser_.feed(std::string_view(buf, size_t(n)), platform::clock().now_us());
+            if (size_t(n) < sizeof buf) return;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            hang_up();
+            return;
+        }
+    }
+}
+
+void TerminalConsole::deliver() {
+    InputEvent e;
+    while (parser_.next(e, platform::clock().now_us())) {
+        switch (e.kind) {
+        case InputEvent::key:
+            if (suspend_key_ && e.word == suspend_key_) {
+                suspend();
+            } else if (!too_small_) {
+                push_key(e.word, e.shift);
+            }
+            break;
+        case InputEvent::mouse:
+            if (!too_small_) {
+                // In the 40-column modes the driver counts 16 pixels a cell.
+                const int px = video_mode() <= 1 ? 16 : 8;
+                set_mouse(e.col * px, e.row * 8, e.buttons);
+            }
+            break;
+        case InputEvent::brk:
+            raise_break();
+            break;
+        }
+    }
+}
+
+void TerminalConsole::suspend() {
+    // With ISIG off the terminal does not stop the job itself.
+    ::kill(0, SIGTSTP);
+}
+
+void TerminalConsole::ring() {
+    const int64_t now = platform::clock().now_us();
+    if (rang_ && now - last_bell_us_ < bell_interval_us) return;
+    rang_ = true;
+    last_bell_us_ = now;
+    send("\a");
+}
+
+void TerminalConsole::burst(int cycles, int, int) {
+    if (cycles > 0) ring();
+}
+
+void TerminalConsole::beep() {
+    ring();
+}
+
+void TerminalConsole::send(std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && errno == EAGAIN) {
+            // A slow line (SSH): wait until the terminal takes more, unless
+            // the program has been told to end.
+            if (end_signal && !ending_) return;
+            pollfd pfd{fd_, POLLOUT, 0};
+            ::poll(&pfd, 1, 1000);
+        } else {
+            hang_up();
+            return;
+        }
+    }
+}
+
+// The terminal went away: the program ends as on SIGHUP.
+void TerminalConsole::hang_up() {
+    if (!end_signal) end_signal = SIGHUP;
+}
+
+} // namespace platform

@@ -1,0 +1,65 @@
+// The console on the controlling terminal: xterm and its kin, tmux and
+// screen, the Linux console, PuTTY, over SSH as well.
+//
+// The terminal is put in raw mode (Ctrl-C arrives as a byte and is
+// Ctrl-Break; Ctrl-S and Ctrl-Q arrive as keys), switched to its alternate
+// screen with mouse reporting on, and the 80 x 25 cells are drawn at its
+// top-left. Everything is put back when the console is destroyed, at exit,
+// on SIGTERM, SIGHUP and SIGINT, on a crash, and around Ctrl-Z.
+//
+// SIGTERM, SIGHUP and SIGINT end the program at the next pump or refresh:
+// the termination hook runs first, then the terminal is restored and the
+// program exits with 128 + the signal number.
+#pragma once
+
+#include "platform/ansi_writer.h"
+#include "platform/console.h"
+#include "platform/input_parser.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class TerminalConsole final : public Console {
+  public:
+    // Takes over the controlling terminal (/dev/tty). nullptr, with the
+    // reason in `why`, when there is none or it cannot be set up.
+    static std::unique_ptr<TerminalConsole> open(std::string* why = nullptr);
+    ~TerminalConsole() override;
+
+    void burst(int cycles, int on, int off) override;
+    void beep() override;
+    void pump(int64_t timeout_us) override;
+    void refresh() override;
+
+  private:
+    TerminalConsole(int fd, bool utf8, bool colours16, int64_t esc_delay_us, uint8_t suspend);
+
+    void enter();          // raw mode, alternate screen, mouse on; a full redraw follows
+    void update_size();    // after a resize: redraw, or ask for a bigger window
+    void handle_signals(); // acts on what the signal handlers noted
+    void read_input();
+    void deliver();
+    void suspend();
+    void ring();
+    void send(std::string_view bytes);
+    void hang_up();
+
+    int fd_;
+    bool colours16_;
+    Glyphs glyphs_;
+    uint16_t suspend_key_; // the key word of the terminal's suspend character
+    AnsiWriter writer_;
+    InputParser parser_;
+    std::string out_;
+    int term_rows_ = screen_rows, term_cols_ = screen_cols;
+    bool too_small_ = false;
+    bool ending_ = false;
+    int64_t last_refresh_us_ = 0;
+    int64_t last_bell_us_ = 0;
+    bool rang_ = false;
+};
+
+} // namespace platform
