@@ -170,6 +170,17 @@ TEST_F(HelpTest, TopicsShowTheirTextCutToChunksOfFiftyNineCharacters) {
     EXPECT_TRUE(con().done());
 }
 
+TEST_F(HelpTest, LineFeedsAloneEndLinesWithoutScrollingTheWindow) {
+    std::string unix_text = topic_of(2, 12);
+    std::erase(unix_text, '\r');
+    write_file("TAVO.HLP", unix_text);
+    Help h("TAVO", atr);
+    con().look([&] { expect_lines_from(0); });
+    con().key(key::esc);
+    h.display(2);
+    EXPECT_TRUE(con().done());
+}
+
 TEST_F(HelpTest, TopicsThatCannotBeShownSayWhy) {
     write_file("TAVO.HLP", dos_lines({"\\1", "ONE", "\\6", "\\7", "SEVEN"}));
     const struct {
