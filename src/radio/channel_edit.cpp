@@ -49,8 +49,8 @@ int16_t choose(const ToneList& list, int col, int16_t index) {
 
 int16_t edit_freq(double* mhz, uint16_t key) {
     Freq_editor editor(9, 0);
-    return int16_t(
-        editor.edit(13 + globals.cur_chan, globals.field_col[globals.cur_field - 1], mhz, key));
+    return int16_t(editor.edit(channel_list_row + globals.cur_chan,
+                               globals.field_col[globals.cur_field - 1], mhz, key));
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int heading_row = 10;
-constexpr int first_row = 13; // channel i is on row first_row + i
 
 constexpr std::string_view heading[2] = {
     "                              DECODERS                      ENCODERS            ",
@@ -47,14 +46,14 @@ void RadioSys::disp_chan(int i) {
     platform::Console& con = platform::console();
     zEQ.hidemouse();
     con.set_attr(uint8_t(channel_atr[1]));
-    con.set_write_pos(first_row + i, 0);
+    con.set_write_pos(channel_list_row + i, 0);
     chan[i].draw(i);
     zEQ.showmouse();
 }
 
 void RadioSys::update_cursor() {
     platform::Console& con = platform::console();
-    con.cursor_to(first_row + cur_chan - top_chan, field_col[cur_field - 1]);
+    con.cursor_to(channel_list_row + cur_chan - top_chan, field_col[cur_field - 1]);
     con.refresh();
 }
 
@@ -136,12 +135,12 @@ void key_event(RadioSys& rs, zEvent& e) {
 void mouse_event(RadioSys& rs, zEvent& e) {
     if (e.code != left_pressed && e.code != right_pressed) return;
     const auto& col = rs.field_col;
-    if (e.row < first_row || e.row >= first_row + channel_count || e.col < col[0] - 1 ||
-        e.col > col[5] + 3) {
+    if (e.row < channel_list_row || e.row >= channel_list_row + channel_count ||
+        e.col < col[0] - 1 || e.col > col[5] + 3) {
         chirp();
         return;
     }
-    rs.cur_chan = int16_t(e.row - first_row);
+    rs.cur_chan = int16_t(e.row - channel_list_row);
     // A cell reaches to two columns before the next one starts.
     int16_t field = 1;
     while (field < 6 && e.col >= col[field] - 2)

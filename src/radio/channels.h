@@ -10,6 +10,8 @@
 struct zEvent;
 
 inline constexpr int channel_count = 6;
+// Screen row of channel 1 in the channel list; the others follow.
+inline constexpr int channel_list_row = 13;
 // The six channel records, bytes 4 to 57 of the memory image.
 inline constexpr std::size_t channels_bytes = channel_count * channel_bytes;
 
