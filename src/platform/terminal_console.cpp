@@ -218,8 +218,11 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
         new TerminalConsole(fd, utf8_locale(), colours16,
                             InputParser::esc_delay_from_env(std::getenv("ESCDELAY")), susp));
 
-    for (Handled& h : handled)
-        install(h, &h.previous);
+    for (Handled& h : handled) {
+        ::sigaction(h.sig, nullptr, &h.previous);
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (h.previous.sa_handler != SIG_IGN) install(h, nullptr);
+    }
     static bool exit_hooked = false;
     if (!exit_hooked) exit_hooked = std::atexit(restore_at_exit) == 0;
 
