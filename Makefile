@@ -1,11 +1,12 @@
 # Front door: `make run` and `make test` do their own set-up.
 BUILD      ?= build
 SANBUILD   ?= build-san
+FUZZBUILD  ?= build-fuzz
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 WERROR     := $(if $(CI),ON,OFF)
 
-.PHONY: all build run test test-fast setup bench install clean
+.PHONY: all build run test test-fast setup bench fuzz install clean
 
 all: build
 
@@ -40,8 +41,16 @@ bench: setup
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
 
+# libFuzzer targets under clang, each run for FUZZ_TIME seconds (default 60)
+# or FUZZ_RUNS executions; FUZZ_TARGETS picks some. Not part of `make test`.
+fuzz: setup
+	@scripts/setup.sh clang libclang-rt-dev
+	cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAVO_FUZZ=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
+	fuzz/run.sh $(FUZZBUILD) $(FUZZ_TARGETS)
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
