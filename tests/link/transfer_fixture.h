@@ -1,0 +1,183 @@
+// The stand-ins the transfer tests share: the radio on a fake lead whose
+// looks are counted, a film of the screen taken whenever the program reads
+// the clock (so boxes that are gone by the end can still be checked), and a
+// known memory image.
+#pragma once
+
+#include "app/settings.h"
+#include "link/image.h"
+#include "link/waits.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fake_serial.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+#include "support/toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+using Image = std::array<uint8_t, eeprom_size>;
+
+// The radio's lead as the program sees it. Counts the looks at the port and
+// can lose the line (every look answers the time-out bit) from a chosen look.
+class Lead final : public platform::SerialPort {
+  public:
+    explicit Lead(platform::FakeSerial& radio) : radio_(radio) {}
+
+    void lose_line_from_look(long n) { lost_from_ = n; }
+    long looks() const { return looks_; }
+
+    void raise_lines(int port) override { radio_.raise_lines(port); }
+    uint16_t init(int port, uint8_t settings) override { return radio_.init(port, settings); }
+    uint16_t status(int port) override {
+        if (++looks_ >= lost_from_) return platform::line_timeout;
+        return radio_.status(port);
+    }
+    uint16_t receive(int port) override { return radio_.receive(port); }
+    uint16_t send(int port, uint8_t byte) override { return radio_.send(port, byte); }
+    void wait_data(int port, int64_t max_us) override { radio_.wait_data(port, max_us); }
+
+  private:
+    platform::FakeSerial& radio_;
+    long looks_ = 0;
+    long lost_from_ = LONG_MAX;
+};
+
+// One state of the whole screen.
+struct Frame {
+    std::array<platform::cell_t, platform::screen_rows * platform::screen_cols> cells{};
+    int64_t time_us = 0; // when the screen first looked like this
+
+    platform::cell_t at(int row, int col) const { return cells[size_t(row * 80 + col)]; }
+    std::string text(int row, int col, int len) const {
+        std::string s;
+        for (int c = col; c < col + len; ++c)
+            s += char(platform::cell_char(at(row, c)));
+        return s;
+    }
+    std::string row(int r) const { return text(r, 0, platform::screen_cols); }
+    uint8_t attr(int row, int col) const { return platform::cell_attr(at(row, col)); }
+};
+
+// The manual clock, with every distinct screen state recorded as the program
+// reads or sleeps on it.
+class FilmClock final : public platform::Clock {
+  public:
+    FilmClock(platform::ManualClock& clock, platform::Console& screen)
+        : clock_(clock), screen_(screen) {}
+
+    int64_t now_us() override {
+        shoot();
+        return clock_.now_us();
+    }
+    int64_t ms_since_midnight() override {
+        shoot();
+        return clock_.ms_since_midnight();
+    }
+    void sleep_us(int64_t us) override {
+        shoot();
+        clock_.sleep_us(us);
+    }
+
+    // The first frame showing `text` at (row, col), if any.
+    const Frame* find(int row, int col, const std::string& text) const {
+        for (const Frame& f : frames)
+            if (f.text(row, col, int(text.size())) == text) return &f;
+        return nullptr;
+    }
+
+    std::vector<Frame> frames;
+    bool rolling = true; // off for long waits whose screen no test looks at
+
+  private:
+    void shoot() {
+        if (!rolling) return;
+        Frame f;
+        f.time_us = clock_.now_us();
+        screen_.copy_out(0, 0, platform::screen_rows - 1, platform::screen_cols - 1,
+                         f.cells.data());
+        if (frames.empty() || frames.back().cells != f.cells) frames.push_back(f);
+    }
+
+    platform::ManualClock& clock_;
+    platform::Console& screen_;
+};
+
+// Double frames; every set with its own normal and highlight attributes.
+inline constexpr signed char upload_colours[6] = {0, 0x1E, 0x4F, 0x17, 0x1C, 0};
+inline constexpr signed char download_colours[6] = {0, 0x2E, 0x4F, 0x27, 0x2C, 0};
+inline constexpr signed char menu_colours[6] = {1, 0x30, 0x3F, 0x37, 0x3C, 0};
+inline constexpr signed char warning_colours[6] = {0, 0x4F, 0x1F, 0x47, 0x4C, 0};
+
+class TransferTest : public ToolkitTest {
+  protected:
+    TransferTest() {
+        reset_settings();
+        reset_data_model();
+        std::memcpy(upload_atr, upload_colours, sizeof upload_atr);
+        std::memcpy(download_atr, download_colours, sizeof download_atr);
+        std::memcpy(menu_atr, menu_colours, sizeof menu_atr);
+        std::memcpy(menu3_atr, menu_colours, sizeof menu3_atr);
+        std::memcpy(warning_atr, warning_colours, sizeof warning_atr);
+        count_1ms = 100;
+        spinner_phase = 0;
+        platform::set_serial(&lead);
+        platform::set_clock(&film);
+    }
+    ~TransferTest() override {
+        platform::set_clock(&clock());
+        platform::set_serial(nullptr);
+        reset_settings();
+        reset_data_model();
+    }
+
+    int64_t now_us() { return clock().now_us(); }
+    // The operator takes a moment before each key, so the film holds the
+    // screen that the key answers.
+    void press(uint16_t key) {
+        screen().pause_ms(50);
+        screen().key(key);
+    }
+
+    platform::FakeSerial radio;
+    Lead lead{radio};
+    FilmClock film{clock(), screen()};
+};
+
+// Byte 69 as the sum of bytes 0 to 68.
+inline void seal(Image& image) {
+    image[69] = uint8_t(std::accumulate(image.begin(), image.begin() + 69, 0u));
+}
+
+// A radio's image: steps 10.0 and 12.5 kHz, INT reference, IF 45.1 MHz,
+// channel 1 at 146.520 MHz, channel 2 at 150.000 MHz, named RADIO1.CH.
+inline Image sample_image() {
+    Image image = {0x55, 0x45, 0x10, 0xFF,                               // hardware
+                   0x00, 0x00, 0x00, 0x14, 0x65, 0x20, 0x14, 0x65, 0x20, // CH-1
+                   0x00, 0x00, 0x00, 0x15, 0x00, 0x00, 0x15, 0x00, 0x00, // CH-2
+                   0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-3
+                   0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-4
+                   0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-5
+                   0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // CH-6
+                   'R',  'A',  'D',  'I',  'O',  '1',  0x00, 0x00,       // base name
+                   'C',  'H',  0x00,                                     // extension
+                   0x00};
+    seal(image);
+    return image;
+}
+
+inline std::vector<uint8_t> bytes(const Image& image) {
+    return std::vector<uint8_t>(image.begin(), image.end());
+}
+
+} // namespace test
