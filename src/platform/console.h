@@ -142,4 +142,9 @@ using termination_hook_t = void (*)(int signal);
 void set_termination_hook(termination_hook_t hook);
 termination_hook_t termination_hook();
 
+// Puts the terminal back as it was, so that a last message written to the
+// error output before the program ends stays readable. Does nothing when no
+// terminal is in use.
+void release_terminal();
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "tui/event.h"
 
+#include "platform/console.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@ void zEvent::set(event_t k, int c, int r, int cd, int s) {
 }
 
 void tui_assert_fail(const char* condition) {
+    platform::release_terminal();
     std::fprintf(stderr, "Assertion failed: %s\n", condition);
     std::fflush(stderr);
     std::exit(1);
