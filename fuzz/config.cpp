@@ -14,7 +14,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::enter_scratch_dir();
+    const fuzz::ScratchDir scratch;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz::write_file(config_name, bytes);
 

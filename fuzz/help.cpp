@@ -84,7 +84,7 @@ constexpr std::array<Item, 12> items{{
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::enter_scratch_dir();
+    const fuzz::ScratchDir scratch;
     fuzz::Reader in(data, size);
     const int topic = int8_t(in.byte());
     const uint8_t flags = in.byte();

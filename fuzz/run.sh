@@ -14,7 +14,7 @@
 set -u
 
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-build-fuzz}"
+build="$(realpath -m "${1:-build-fuzz}")"
 [ $# -gt 0 ] && shift
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then

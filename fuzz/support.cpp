@@ -33,11 +33,10 @@ std::string_view Reader::rest() {
     return all;
 }
 
-void enter_scratch_dir() {
+ScratchDir::ScratchDir() {
     static const std::string dir = [] {
         std::string templ = (std::filesystem::temp_directory_path() / "tavo-fuzz-XXXXXX").string();
         if (!mkdtemp(templ.data())) fail("no scratch directory");
-        std::filesystem::current_path(templ);
         return templ;
     }();
     // Removed when the run ends, however many inputs it saw.
@@ -46,6 +45,13 @@ void enter_scratch_dir() {
                                     std::filesystem::remove_all(dir, ignored);
                                 }) == 0;
     (void)cleanup;
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
 }
 
 Session::Session() {

@@ -37,8 +37,19 @@ class Reader {
     size_t pos_ = 0;
 };
 
-// Makes a private working directory the current one, once for the process.
-void enter_scratch_dir();
+// A private working directory, made once for the process, is the current
+// one for the life of the object; the fuzzer's own directory comes back
+// afterwards, as its corpus paths may be relative.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+  private:
+    std::string previous_;
+};
 
 // A manual clock and a headless console, installed with the event queue
 // running for the life of the object: one per input, so that no scripted
