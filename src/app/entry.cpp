@@ -39,8 +39,7 @@ int tavo_main(int argc, char** argv) {
     if (!platform::has_console()) {
         std::string why;
         if (!terminal.open(why)) {
-            std::fprintf(stderr, "tavo: needs a terminal to run in%s%s\n", why.empty() ? "" : ": ",
-                         why.c_str());
+            std::fprintf(stderr, "tavo: %s\n", why.empty() ? "no terminal to run in" : why.c_str());
             return 1;
         }
     }

@@ -250,14 +250,14 @@ void show_information() {
                   "\n"
                   "      RQ-540 PC Program\n"
                   "\n"
-                  "  Reads, edits and writes the\n"
-                  "  RQ-540 memory image over a\n"
-                  "      serial cloning lead.\n"
-                  "   This edition runs in Linux\n"
-                  "          terminals.\n"
+                  " Reads, edits and writes the\n"
+                  " RQ-540 memory image over a\n"
+                  "    serial cloning lead.\n"
+                  " This edition runs in Linux\n"
+                  "         terminals.\n"
                   "\n"
-                  "  Provided as is, without any\n"
-                  "     warranty of any kind.",
+                  " Provided as is, without any\n"
+                  "    warranty of any kind.",
                   version, build_date);
     zNotice box(6, 20, warning_atr, text);
     box.wait();
