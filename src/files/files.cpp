@@ -95,17 +95,26 @@ double decode_split(const std::array<uint8_t, split_size>& bytes) {
     return std::bit_cast<double>(bits);
 }
 
-// Writes the image and the split under a temporary name and puts the file in
-// place of `name`. False after any failure, with the temporary file removed.
-enum class Written { ok, not_created, failed };
-Written write_data_file(const char* name) {
+// The current data, named after the file they go to.
+Written save_current(const char* name) {
+    format(eeprom_data, name);
+    return write_data_file(name, eeprom_data, hardware.split);
+}
+
+void set_current_file(const char* name) {
+    std::snprintf(curr_file, sizeof curr_file, "%s", name);
+}
+
+} // namespace
+
+Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
+                        double split) {
     const std::string temp = temporary_name(name);
     auto file = platform::File::open(temp.c_str(), "wb");
     if (!file) return Written::not_created;
-    format(eeprom_data, name);
-    const auto split = encode_split(hardware.split);
-    bool ok = file->write(eeprom_data.data(), eeprom_size, 1) == 1;
-    ok = ok && file->write(split.data(), split.size(), 1) == 1;
+    const auto split_bytes = encode_split(split);
+    bool ok = file->write(image.data(), image.size(), 1) == 1;
+    ok = ok && file->write(split_bytes.data(), split_bytes.size(), 1) == 1;
     ok = file->close() && ok;
     file.reset();
     ok = ok && platform::replace_file(temp.c_str(), name);
@@ -116,12 +125,6 @@ Written write_data_file(const char* name) {
     return Written::ok;
 }
 
-void set_current_file(const char* name) {
-    std::snprintf(curr_file, sizeof curr_file, "%s", name);
-}
-
-} // namespace
-
 void disc_save() {
     char name[curr_file_size] = {};
     if (!choose(save_atr, 0, name)) return;
@@ -129,7 +132,7 @@ void disc_save() {
 
     // A pattern accepted with OK names no file; creating it would make one
     // that every later search takes for a pattern.
-    const Written result = std::strpbrk(name, "*?") ? Written::not_created : write_data_file(name);
+    const Written result = std::strpbrk(name, "*?") ? Written::not_created : save_current(name);
     if (result == Written::not_created) {
         show_notice(8, 20, "PROBLEM OPENING FILE");
         return;

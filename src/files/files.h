@@ -1,10 +1,21 @@
 // The channel data file: 78 bytes, the memory image and the default split.
 #pragma once
 
+#include "link/image.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 inline constexpr std::size_t split_size = 8; // an IEEE double, least significant byte first
 inline constexpr std::size_t data_file_size = 70 + split_size;
+
+// Writes `image` and `split` under a temporary name beside `name`, then puts
+// that file in place of `name`, so an old file stays whole until the new one
+// is. After a failure the temporary file is gone.
+enum class Written { ok, not_created, failed };
+Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
+                        double split);
 
 void disc_save();                // FILES, SAVE
 void disc_load();                // FILES, OPEN

@@ -1,0 +1,41 @@
+// Backups of what a dealer could otherwise lose: every image read from or
+// written to a radio, and unsaved work when the program is told to end.
+// They go, as data files, to $XDG_DATA_HOME/tavo/backups (default
+// ~/.local/share/tavo/backups); TAVO_BACKUPS=off turns them off. The program
+// never deletes one.
+#pragma once
+
+#include "link/image.h"
+#include "link/image_hook.h"
+
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+
+// False when TAVO_BACKUPS is "off" (any case).
+bool backups_enabled();
+
+// The backup directory from the environment; empty when neither an absolute
+// XDG_DATA_HOME nor HOME is set.
+std::string backup_dir();
+
+struct Backup {
+    std::string path;   // the file written; empty when none was
+    std::string reason; // why none was, in upper case; empty when backups are off
+};
+
+// Writes `image` and `split` whole as a new data file in the backup directory
+// (made with its parents), named by the local date and time `when` and
+// `kind`: 20261222-153012-read.ch, or 20261222-153012-read-2.ch when that name
+// is taken. An existing file is never replaced.
+Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
+                   std::time_t when = std::time(nullptr));
+
+// The transfers' image hook: keeps the image with the current split; when it
+// cannot, the message line says why and the transfer goes on.
+void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way);
+
+// For the termination hook: keeps the current data as an -unsaved backup
+// when they have changes not saved.
+void back_up_unsaved_work();

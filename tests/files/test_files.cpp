@@ -1,0 +1,296 @@
+#include "files/files.h"
+
+#include "files/criterr.h"
+#include "files_test.h"
+#include "link/image.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+#include "tui/criterr.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+using Image = std::array<uint8_t, eeprom_size>;
+
+// -7.5 as an IEEE double, least significant byte first.
+const std::string split_bytes("\x00\x00\x00\x00\x00\x00\x1E\xC0", 8);
+
+class DataFile : public test::FilesTest {
+  public:
+    DataFile() { std::strcpy(curr_file, "before.ch"); }
+
+    // Types `name` into the selector's name field and accepts it.
+    void choose(const std::string& name) {
+        screen.alt('N');
+        screen.key(key::ctrl_home);
+        screen.type(name);
+        screen.key(key::enter);
+    }
+    // A look that expects `text` on screen row `row` from column `col`.
+    void expect_shown(int row, int col, const std::string& text) {
+        screen.look(
+            [this, row, col, text] { EXPECT_EQ(screen.text(row, col, int(text.size())), text); });
+    }
+    // A UHF set-up away from every default.
+    static void uhf_state() {
+        hardware.set_defaults(1);
+        hardware.band = 1;
+        hardware.if_freq = 45.1;
+        hardware.injection = 1;
+        hardware.prescaler = 1;
+        hardware.ref_osc = 0;
+        hardware.split = -7.5;
+        globals.init(1);
+        const double rx[] = {450.0, 460.5, 470.25};
+        for (int i = 0; i < 3; ++i) {
+            Channel& c = globals.chan[size_t(i)];
+            c.in_use = 1;
+            c.rx_freq = rx[i];
+            c.tx_freq = rx[i] - 7.5;
+        }
+        globals.chan[1].rx_ctcss = 12;
+        globals.chan[1].tx_ctcss = 14;
+        globals.chan[2].rx_dcs = 3;
+        globals.chan[2].tx_dcs = 40;
+        globals.chan[2].tx_inhibit = 1;
+        for (Channel& c : globals.chan)
+            c.chk_sub_audio();
+    }
+    static Image image_of_state() {
+        Image image{};
+        format(image, "X.CH");
+        return image;
+    }
+    std::set<std::string> files_here() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
+    uhf_state();
+    const Image saved_state = image_of_state();
+    data_edited = 1;
+    choose("RADIO1.CH");
+    expect_shown(11, 27, " SAVES OK ");
+    disc_save();
+    EXPECT_TRUE(screen.done());
+    EXPECT_STREQ(curr_file, "RADIO1.CH");
+    EXPECT_EQ(data_edited, 0);
+
+    const std::string bytes = test::slurp(dir.file("RADIO1.CH"));
+    ASSERT_EQ(bytes.size(), 78u);
+    Image image;
+    std::memcpy(image.data(), bytes.data(), eeprom_size);
+    EXPECT_EQ(uint8_t(bytes[69]), image_sum(image));
+    EXPECT_EQ(bytes.substr(58, 11), std::string("RADIO1\0\0CH\0", 11));
+    EXPECT_EQ(bytes.substr(70), split_bytes);
+    EXPECT_EQ(files_here(), std::set<std::string>{"RADIO1.CH"});
+
+    // Under another name, the image still naming RADIO1.CH.
+    std::filesystem::rename(dir.file("RADIO1.CH"), dir.file("COPY.CH"));
+    reset_data_model();
+    data_edited = 1;
+    screen.key(key::down); // past ".."
+    screen.key(key::enter);
+    disc_load();
+    EXPECT_TRUE(screen.done());
+    EXPECT_EQ(image_of_state(), saved_state);
+    EXPECT_EQ(hardware.split, -7.5);
+    EXPECT_STREQ(curr_file, "COPY.CH");
+    EXPECT_EQ(data_edited, 0);
+}
+
+TEST_F(DataFile, SavingOverAFileAsksFirst) {
+    const std::string old(78, '\xAB');
+    const struct {
+        uint16_t answer;
+        bool replaced;
+    } cases[] = {{platform::key_for_char('n'), false}, {key::esc, false}, {key::enter, true}};
+    for (const auto& c : cases) {
+        test::spit(dir.file("OLD.CH"), old);
+        std::strcpy(curr_file, "before.ch");
+        data_edited = 1;
+        choose("OLD.CH");
+        screen.look([&] {
+            EXPECT_NE(screen.row_text(9).find("***   WARNING   ***"), std::string::npos);
+            EXPECT_NE(screen.row_text(10).find("<OLD.CH> EXISTS! OVERWRITE?"), std::string::npos);
+        });
+        screen.key(c.answer);
+        disc_save();
+        EXPECT_TRUE(screen.done());
+        const std::string now = test::slurp(dir.file("OLD.CH"));
+        if (c.replaced) {
+            EXPECT_EQ(now.size(), 78u);
+            EXPECT_NE(now, old);
+            EXPECT_STREQ(curr_file, "OLD.CH");
+        } else {
+            EXPECT_EQ(now, old);
+            EXPECT_STREQ(curr_file, "before.ch");
+            EXPECT_EQ(data_edited, 1);
+        }
+        EXPECT_EQ(files_here(), std::set<std::string>{"OLD.CH"});
+    }
+}
+
+TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
+    zCEHandler handler(crit_err_handler);
+    const std::string old(78, '\x5A');
+    const struct {
+        platform::FileOp op;
+        int err;
+        const char* dialog; // the device-error box first, or none
+    } cases[] = {
+        {platform::FileOp::write, ENOSPC, nullptr},
+        {platform::FileOp::write, EIO, "WRTIE FAULT"},
+        {platform::FileOp::close, EIO, "WRTIE FAULT"},
+        {platform::FileOp::rename, EACCES, nullptr},
+    };
+    pattern_screen();
+    const auto screen_before = cells();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        test::spit(dir.file("OLD.CH"), old);
+        data_edited = 1;
+        platform::inject_failure(c.op, c.err);
+        choose("OLD.CH");
+        screen.key(key::enter); // overwrite
+        if (c.dialog) {
+            expect_shown(9, 34, c.dialog);
+            screen.type("c");
+        }
+        expect_shown(9, 22, "PROBLEM WRITING TO FILE");
+        screen.key(key::enter);
+        disc_save();
+        EXPECT_TRUE(screen.done());
+        EXPECT_EQ(test::slurp(dir.file("OLD.CH")), old);
+        EXPECT_EQ(files_here(), std::set<std::string>{"OLD.CH"});
+        EXPECT_STREQ(curr_file, "before.ch");
+        EXPECT_EQ(data_edited, 1);
+        EXPECT_EQ(cells(), screen_before);
+    }
+    handler.previous();
+}
+
+TEST_F(DataFile, WriteProtectedAsksAndRetriesOrGivesUp) {
+    zCEHandler handler(crit_err_handler);
+    for (const char* answer : {"r", "C"}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove(dir.file("NEW.CH"));
+        crit_err_flag = 5;
+        // On the file only: the selector's directory searches open too.
+        platform::inject_failure(platform::FileOp::open, EROFS, 1, "NEW.CH");
+        choose("NEW.CH");
+        expect_shown(9, 32, "WRITE PROTECTED");
+        screen.type(answer);
+        const bool retried = *answer == 'r';
+        expect_shown(retried ? 11 : 9, retried ? 27 : 22,
+                     retried ? " SAVES OK " : "PROBLEM OPENING FILE");
+        if (!retried) screen.key(key::enter);
+        disc_save();
+        EXPECT_TRUE(screen.done());
+        EXPECT_EQ(std::filesystem::exists(dir.file("NEW.CH")), retried);
+        EXPECT_EQ(crit_err_flag, retried ? 5 : 0);
+        EXPECT_STREQ(curr_file, retried ? "NEW.CH" : "before.ch");
+        std::strcpy(curr_file, "before.ch");
+    }
+    handler.previous();
+}
+
+TEST_F(DataFile, APatternAcceptedWithOkCreatesNoFile) {
+    screen.click(17, 34); // OK, with "*.ch" still in the name field
+    expect_shown(9, 22, "PROBLEM OPENING FILE");
+    screen.key(key::enter);
+    disc_save();
+    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(files_here().empty());
+    EXPECT_STREQ(curr_file, "before.ch");
+}
+
+TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
+    uhf_state();
+    Image image = image_of_state();
+    image[sum_byte] ^= 0x55; // a wrong sum is no reason to refuse
+    const std::string image_bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    const double nan = std::nan("");
+    std::string nan_bytes(8, '\0');
+    std::memcpy(nan_bytes.data(), &nan, 8);
+    const struct {
+        std::string tail; // after the image
+        double split;     // what the split becomes from 2.5
+    } cases[] = {
+        {split_bytes, -7.5},
+        {"", 2.5},                                      // no split: the current one stays
+        {split_bytes.substr(0, 5), 2.5},                // cut inside the split
+        {nan_bytes, 2.5},                               // no number
+        {std::string("\0\0\0\0\0\0\x69\x40", 8), 99.9}, // 200.0, beyond the form's range
+    };
+    for (const auto& c : cases) {
+        reset_data_model();
+        hardware.split = 2.5;
+        data_edited = 1;
+        test::spit(dir.file("A.CH"), image_bytes + c.tail);
+        EXPECT_EQ(disc_read("A.CH"), 1);
+        EXPECT_EQ(eeprom_data, image);
+        EXPECT_EQ(hardware.split, c.split);
+        EXPECT_EQ(data_edited, 0);
+    }
+    EXPECT_TRUE(screen.done());
+}
+
+TEST_F(DataFile, AShortFileChangesNothing) {
+    uhf_state();
+    const Image state = image_of_state();
+    eeprom_data.fill(0x33);
+    const Image image_before = eeprom_data;
+    data_edited = 1;
+    for (size_t size : {0u, 1u, 40u, 69u}) {
+        SCOPED_TRACE(size);
+        test::spit(dir.file("SHORT.CH"), std::string(size, '\x11'));
+        expect_shown(9, 22, "PROBLEM READING FROM FILE");
+        screen.key(key::enter);
+        EXPECT_EQ(disc_read("SHORT.CH"), 0);
+        EXPECT_TRUE(screen.done());
+        EXPECT_EQ(eeprom_data, image_before);
+        EXPECT_EQ(image_of_state(), state);
+        EXPECT_EQ(hardware.split, -7.5);
+        EXPECT_EQ(data_edited, 1);
+    }
+}
+
+TEST_F(DataFile, AMissingFileIsNamedInTheMessage) {
+    expect_shown(9, 27, "PROBLEM OPENING FILE");
+    expect_shown(10, 27, "    GONE.CH");
+    expect_shown(12, 27, "   PRESS ANY KEY");
+    screen.key(key::enter);
+    EXPECT_EQ(disc_read("GONE.CH"), 0);
+    EXPECT_TRUE(screen.done());
+}
+
+TEST_F(DataFile, OpenRefusesANameThatIsNotThere) {
+    uhf_state();
+    const Image state = image_of_state();
+    data_edited = 1;
+    choose("NOPE.CH");
+    expect_shown(11, 22, "CAN'T FIND FILE");
+    screen.key(key::enter);
+    expect_shown(10, 37, "NOPE.CH     "); // the selector stays open
+    screen.key(key::esc);
+    disc_load();
+    EXPECT_TRUE(screen.done());
+    EXPECT_EQ(image_of_state(), state);
+    EXPECT_STREQ(curr_file, "before.ch");
+    EXPECT_EQ(data_edited, 1);
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+#include "files/fselect.h"
+
+#include "files/directory.h"
+#include "files/path.h"
+#include "files_test.h"
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <utime.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string blanks(size_t n) {
+    return std::string(n, ' ');
+}
+std::string padded(const std::string& s, size_t n) {
+    return s + blanks(n - s.size());
+}
+
+// The dialog at row 5, column 10, as SAVE opens it.
+class Selector : public test::FilesTest {
+  public:
+    void touch(const std::string& name) { test::spit(dir.file(name), "x"); }
+    void make_dir(const std::string& name) { fs::create_directory(dir.file(name)); }
+
+    // Runs a dialog over the script; the name it gave, or "" for none.
+    std::string run(int must_exist = 0) {
+        FileSelect dialog(5, 10, save_atr, warning_atr, must_exist, "*.ch",
+                          platform::attr_directory);
+        char name[80] = {};
+        const int chosen = dialog.select(name, sizeof name);
+        EXPECT_TRUE(screen.done());
+        return chosen ? name : "";
+    }
+    // The mark and the twelve name columns of list row r (0 to 7).
+    std::string list_row(int r) const { return screen.text(10 + r, 14, 13); }
+    std::string name_field() const { return screen.text(10, 37, 12); }
+    std::string cwd() const {
+        std::string path;
+        platform::get_cwd(path);
+        return path;
+    }
+};
+
+TEST_F(Selector, OpensWithPathListNameFieldAndButtons) {
+    make_dir("SUB");
+    touch("A.CH");
+    touch("B.CH");
+    touch("NOTES.TXT");
+    screen.look([&] {
+        const std::string path = padded(dir.path(), 35);
+        const std::string left = blanks(10), right = blanks(27);
+        EXPECT_EQ(screen.row_text(5), left + "\xC9" + std::string(41, '\xCD') + "\xBB" + right);
+        EXPECT_EQ(screen.row_text(6),
+                  left + "\xBA \xDA\xC4\xC4<Path>" + std::string(29, '\xC4') + "\xBF \xBA" + right);
+        EXPECT_EQ(screen.row_text(7), left + "\xBA \xB3 " + path + " \xB3 \xBA" + right);
+        EXPECT_EQ(screen.row_text(9), left + "\xBA \xFE\xCD\xCD<Files -  4>\xCD\xBB" + blanks(6) +
+                                          "\xDA\xC4\xC4\xC4<Name>\xC4\xC4\xC4\xC4\xC4\xBF \xBA" +
+                                          right);
+        EXPECT_EQ(screen.row_text(10), left + "\xBA \xBA \xFE..           \x18" + blanks(6) +
+                                           "\xB3 *.ch         \xB3 \xBA" + right);
+        EXPECT_EQ(screen.row_text(11), left + "\xBA \xBA \xFESUB          \xB2" + blanks(6) +
+                                           "\xC0" + std::string(14, '\xC4') + "\xD9 \xBA" + right);
+        EXPECT_EQ(screen.row_text(12),
+                  left + "\xBA \xBA  A.CH         \xB0       Time" + blanks(12) + "\xBA" + right);
+        EXPECT_EQ(screen.text(13, 10, 19), "\xBA \xBA  B.CH         \xB0");
+        EXPECT_EQ(screen.text(14, 10, 19), "\xBA \xBA  " + std::string(12, '\xFA') + " \xB0");
+        EXPECT_EQ(screen.text(17, 32, 19), "\xB3 OK \xB3   \xB3 Cancel \xB3");
+        EXPECT_EQ(screen.text(19, 10, 43), "\xC8" + std::string(41, '\xCD') + "\xBC");
+        // The list is active: its frame and count hot; P and N hot anyway.
+        EXPECT_EQ(screen.attr_at(9, 13), 0x39);
+        EXPECT_EQ(screen.attr_at(9, 23), 0x39);
+        EXPECT_EQ(screen.attr_at(12, 12), 0x39);
+        EXPECT_EQ(screen.attr_at(6, 12), 0x17);
+        EXPECT_EQ(screen.attr_at(6, 16), 0x39);
+        EXPECT_EQ(screen.attr_at(9, 40), 0x39);
+        EXPECT_EQ(screen.attr_at(9, 39), 0x17);
+        // The bar on "..", files in the normal colour, empty rows disabled.
+        EXPECT_EQ(screen.attr_at(10, 14), 0x4E);
+        EXPECT_EQ(screen.attr_at(10, 26), 0x4E);
+        EXPECT_EQ(screen.attr_at(10, 27), 0x17);
+        EXPECT_EQ(screen.attr_at(12, 15), 0x17);
+        EXPECT_EQ(screen.attr_at(14, 15), 0x1E);
+        // Scroll bar: arrows in the highlight colour, thumb in the normal one.
+        EXPECT_EQ(screen.attr_at(10, 28), 0x4E);
+        EXPECT_EQ(screen.attr_at(11, 28), 0x17);
+        // The shadow.
+        EXPECT_EQ(screen.attr_at(6, 53), 0x03);
+        EXPECT_EQ(screen.attr_at(20, 11), 0x03);
+    });
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(Selector, KeysPagesAndTheBarMoveTheWindow) {
+    for (int i = 1; i <= 12; ++i)
+        touch("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".CH");
+    // (first entry on screen, highlighted row, thumb row, name field)
+    const auto expect_window = [&](int first, int row, int thumb, const std::string& name) {
+        screen.look([=, this] {
+            const std::string first_name = first == 0 ? ".."
+                                                      : "F" + std::string(first < 10 ? "0" : "") +
+                                                            std::to_string(first) + ".CH";
+            EXPECT_EQ(list_row(0).substr(1, first_name.size()), first_name);
+            EXPECT_EQ(screen.attr_at(10 + row, 15), 0x4E);
+            EXPECT_EQ(screen.text(thumb, 28, 1), "\xB2");
+            EXPECT_EQ(name_field(), padded(name, 12));
+        });
+    };
+    for (int i = 0; i < 7; ++i)
+        screen.key(key::down);
+    expect_window(0, 7, 11, "F07.CH");
+    screen.key(key::down);
+    expect_window(1, 7, 12, "F08.CH");
+    screen.key(key::pgdn);
+    expect_window(5, 7, 16, "F08.CH"); // stops at the end
+    screen.key(key::pgdn);
+    expect_window(5, 7, 16, "F08.CH");
+    screen.key(key::pgup);
+    expect_window(0, 7, 11, "F08.CH");
+    screen.key(key::up);
+    expect_window(0, 6, 11, "F06.CH");
+    screen.click(17, 28); // down arrow
+    expect_window(1, 6, 12, "F06.CH");
+    screen.click(10, 28); // up arrow
+    expect_window(0, 6, 11, "F06.CH");
+    screen.mouse(11, 28, 0); // drag the thumb to the end
+    screen.mouse(11, 28, platform::mouse_left);
+    screen.mouse(16, 28, platform::mouse_left);
+    screen.mouse(16, 28, 0);
+    expect_window(5, 6, 16, "F06.CH");
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(Selector, EightEntriesOrFewerDoNotScroll) {
+    for (const char* name : {"A.CH", "B.CH", "C.CH"})
+        touch(name);
+    screen.key(key::pgdn);
+    screen.click(17, 28);
+    screen.mouse(11, 28, platform::mouse_left);
+    screen.mouse(16, 28, platform::mouse_left);
+    screen.mouse(16, 28, 0);
+    for (int i = 0; i < 5; ++i)
+        screen.key(key::down);
+    screen.look([&] {
+        EXPECT_EQ(list_row(0), "\xFE..          ");
+        EXPECT_EQ(screen.text(11, 28, 1), "\xB2");
+        EXPECT_EQ(screen.attr_at(13, 15), 0x4E); // the last entry, C.CH
+        EXPECT_EQ(name_field(), "C.CH        ");
+    });
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(Selector, AWildcardNameBecomesThePatternForThisOpeningOnly) {
+    touch("A.CH");
+    touch("B.txt");
+    touch("c.Ch");
+    screen.look([&] { EXPECT_EQ(screen.text(9, 22, 4), "-  3"); });
+    screen.alt('N');
+    screen.key(key::ctrl_home);
+    screen.type("*.*");
+    screen.key(key::enter);
+    screen.look([&] {
+        EXPECT_EQ(screen.text(9, 22, 4), "-  4");
+        EXPECT_EQ(list_row(1), " A.CH        ");
+        EXPECT_EQ(list_row(2), " B.txt       ");
+        EXPECT_EQ(list_row(3), " c.Ch        ");
+        EXPECT_EQ(name_field(), "*.*         ");
+        EXPECT_EQ(screen.text(12, 41, 8), blanks(8));
+    });
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+
+    screen.look([&] {
+        EXPECT_EQ(name_field(), "*.ch        ");
+        EXPECT_EQ(screen.text(9, 22, 4), "-  3");
+    });
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+}
+
+TEST_F(Selector, DirectoriesAreEnteredAndLeft) {
+    make_dir("SUB");
+    test::spit(dir.file("SUB/IN.CH"), "x");
+    const std::string top = cwd();
+    const std::string sub = top + "/SUB";
+    const struct {
+        std::function<void(test::ScriptConsole&)> act;
+        std::string to;
+        int chirps;
+    } cases[] = {
+        {[](auto& s) { s.key(key::down), s.key(key::enter); }, sub, 0},
+        {[](auto& s) { s.key(key::enter); }, top + "/..", 0}, // on ".."
+        {[](auto& s) { s.click(9, 12); }, top + "/..", 0},    // the small square
+        {[](auto& s) { s.alt('P'), s.key(key::end), s.type("/SUB"), s.key(key::enter); }, sub, 0},
+        {[](auto& s) { s.alt('P'), s.type("/NOWHERE"), s.key(key::enter); }, top, 1},
+        {[](auto& s) {
+             s.click(11, 16);
+             s.click(11, 16); // twice quickly
+         },
+         sub, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_EQ(platform::change_dir(top.c_str()), 0);
+        const int chirps = screen.chirps();
+        c.act(screen);
+        screen.look(
+            [&] { EXPECT_EQ(screen.text(7, 14, 35), padded(fs::canonical(c.to).string(), 35)); });
+        screen.key(key::esc);
+        EXPECT_EQ(run(), "");
+        EXPECT_EQ(cwd(), fs::canonical(c.to).string());
+        EXPECT_EQ(screen.chirps() - chirps, c.chirps);
+    }
+    ASSERT_EQ(platform::change_dir(top.c_str()), 0);
+}
+
+TEST_F(Selector, WhatTheNameFieldGivesBack) {
+    touch("HERE.CH");
+    const auto type_name = [this](const std::string& name) {
+        screen.alt('N');
+        screen.key(key::ctrl_home);
+        screen.type(name);
+    };
+    const struct {
+        std::function<void()> script;
+        int must_exist;
+        std::string result;
+    } cases[] = {
+        {[&] { type_name("NEW.CH"), screen.key(key::enter); }, 0, "NEW.CH"},
+        {[&] { type_name("HERE.CH"), screen.key(key::enter); }, 1, "HERE.CH"},
+        {[&] {
+             type_name("NEW.CH");
+             screen.key(key::enter);
+             screen.look([&] { EXPECT_EQ(screen.text(11, 22, 15), "CAN'T FIND FILE"); });
+             screen.key(key::enter);
+             screen.key(key::esc);
+         },
+         1, ""},
+        // Files are found by their very name: another case is another file.
+        {[&] {
+             type_name("here.ch");
+             screen.key(key::enter);
+             screen.look([&] { EXPECT_EQ(screen.text(11, 22, 15), "CAN'T FIND FILE"); });
+             screen.key(key::enter);
+             screen.key(key::esc);
+         },
+         1, ""},
+        {[&] { type_name(""), screen.key(key::enter); }, 0, ""},
+        // The buttons answer the press; its release is left to whoever is next.
+        {[&] { type_name(""), screen.press(17, 34); }, 0, ""},
+        {[&] { type_name("NEW.CH"), screen.press(17, 34); }, 1, "NEW.CH"}, // OK checks nothing
+        {[&] { type_name("NEW.CH"), screen.press(17, 44); }, 0, ""},       // Cancel
+        {[&] { screen.key(key::down), screen.key(key::enter); }, 1, "HERE.CH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        if (screen.held()) screen.release();
+        c.script();
+        EXPECT_EQ(run(c.must_exist), c.result);
+    }
+}
+
+TEST_F(Selector, ADoubleClickOnAFileAcceptsIt) {
+    touch("A.CH");
+    touch("B.CH");
+    screen.click(12, 16); // B.CH, alone
+    screen.look([&] { EXPECT_EQ(name_field(), "B.CH        "); });
+    screen.pass_ms(300);
+    screen.click(11, 16); // A.CH, too late to be a double click
+    screen.pass_ms(100);
+    screen.click(11, 16); // and again, in time
+    EXPECT_EQ(run(), "A.CH");
+}
+
+TEST_F(Selector, LongNamesAreShownCutAndGivenWhole) {
+    touch("customer-radio-0042.ch");
+    screen.look([&] { EXPECT_EQ(list_row(1), " customer-rad"); });
+    screen.key(key::down);
+    // The field shows the end of the name, the cursor just after it.
+    screen.look([&] { EXPECT_EQ(name_field(), "adio-0042.ch"); });
+    screen.key(key::enter);
+    EXPECT_EQ(run(1), "customer-radio-0042.ch");
+
+    screen.alt('N');
+    screen.key(key::ctrl_home);
+    screen.type("a-name-of-twenty.ch");
+    screen.look([&] {
+        EXPECT_EQ(name_field(), "of-twenty.ch");
+        EXPECT_EQ(screen.cursor_col(), 37 + 12);
+    });
+    screen.key(key::home);
+    screen.look([&] { EXPECT_EQ(name_field(), "a-name-of-tw"); });
+    screen.key(key::enter);
+    EXPECT_EQ(run(), "a-name-of-twenty.ch");
+}
+
+TEST_F(Selector, TimeAndDateOfTheHighlightedFile) {
+    touch("A.CH");
+    std::tm when{};
+    when.tm_year = 95;
+    when.tm_mon = 0;
+    when.tm_mday = 5;
+    when.tm_hour = 14;
+    when.tm_min = 5;
+    when.tm_isdst = -1;
+    const utimbuf times{std::mktime(&when), std::mktime(&when)};
+    ASSERT_EQ(utime(dir.file("A.CH").c_str(), &times), 0);
+    screen.key(key::down);
+    screen.look([&] {
+        EXPECT_EQ(screen.text(12, 36, 13), "Time  2:05 PM");
+        EXPECT_EQ(screen.text(13, 36, 14), "Date JAN  5 95");
+    });
+    screen.alt('N');
+    screen.type("X"); // typed names have no time: the values stay as they are
+    screen.look([&] { EXPECT_EQ(screen.text(12, 41, 8), " 2:05 PM"); });
+    screen.type("*");
+    screen.look([&] {
+        EXPECT_EQ(screen.text(12, 41, 8), blanks(8));
+        EXPECT_EQ(screen.text(13, 41, 10), blanks(10));
+    });
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+}
+
+TEST(EntryTime, HoursOfTheAfternoonLessTwelve) {
+    const struct {
+        int hour, minute;
+        const char* text;
+    } cases[] = {{14, 5, " 2:05 PM"},
+                 {12, 30, "12:30 PM"},
+                 {9, 15, " 9:15 AM"},
+                 {0, 0, " 0:00 AM"},
+                 {23, 59, "11:59 PM"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(entry_time_text(uint16_t(c.hour << 11 | c.minute << 5)), c.text);
+}
+
+TEST(EntryDate, MonthDayAndYearLess1900) {
+    const auto date = [](int year, int month, int day) {
+        return uint16_t((year - 1980) << 9 | month << 5 | day);
+    };
+    EXPECT_EQ(entry_date_text(date(1995, 1, 5)), "JAN  5 95");
+    EXPECT_EQ(entry_date_text(date(2000, 12, 31)), "DEC 31 100");
+    EXPECT_EQ(entry_date_text(date(2024, 0, 9)), "???  9 124");
+    EXPECT_EQ(entry_date_text(date(2024, 15, 9)), "???  9 124");
+}
+
+TEST_F(Selector, AHundredEntriesAtMostDirectoriesFirst) {
+    // Made in an order apart from the name order, so the sort shows.
+    for (int i = 60; i >= 1; --i) {
+        make_dir("D" + std::to_string(100 + i));
+        touch("F" + std::to_string(100 + i) + ".CH");
+    }
+    Directory list;
+    list.read("*.ch", platform::attr_directory);
+    ASSERT_EQ(list.count, 100);
+    EXPECT_EQ(list.entry[0].name, "..");
+    EXPECT_EQ(list.entry[1].name, "D101");
+    EXPECT_EQ(list.entry[60].name, "D160");
+    EXPECT_EQ(list.entry[61].name, "F101.CH");
+    EXPECT_EQ(list.entry[99].name, "F139.CH");
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(list.entry[size_t(i)].is_dir(), i <= 60) << i;
+}
+
+TEST(PathLine, LongPathsShowHeadDotsAndTail) {
+    const struct {
+        std::string text, display;
+    } cases[] = {
+        {"/tmp", "/tmp"},
+        {"/home/dealer/radios/customers/2024", "/home/dealer/radios/customers/2024"},
+        {"/home/dealer/radios/customers/2024/", "/.../radios/customers/2024/"},
+        {"/home/dealer/radios/customers/northern-region", "/.../customers/northern-region"},
+        {"/" + std::string(40, 'x'), "/..." + std::string(29, 'x')},
+    };
+    for (const auto& c : cases) {
+        Path path(0, 0, 0x17, 0x39);
+        path.set(c.text);
+        EXPECT_EQ(path.display(), c.display);
+    }
+}
+
+TEST_F(Selector, PathEditingStaysInTheEditablePart) {
+    Path path(7, 14, 0x17, 0x39);
+    path.set("/home/dealer/radios/customers/northern-region");
+    // "/.../customers/...": the first editable character is the 'c'.
+    path.edit(key::home);
+    EXPECT_EQ(screen.cursor_col(), 14 + 5);
+    path.edit(key::backspace);
+    path.edit(key::left);
+    EXPECT_EQ(path.text(), "/home/dealer/radios/customers/northern-region");
+    path.edit(key::del);
+    EXPECT_EQ(path.text(), "/home/dealer/radios/ustomers/northern-region");
+    path.edit(key::ins);
+    path.edit(platform::key_for_char('C'));
+    EXPECT_EQ(path.text(), "/home/dealer/radios/Cstomers/northern-region");
+    path.edit(key::ins);
+    path.edit(key::end);
+    path.edit(platform::key_for_char('!'));
+    EXPECT_EQ(path.text(), "/home/dealer/radios/Cstomers/northern-region!");
+    EXPECT_EQ(screen.text(7, 14, 35), padded(path.display(), 35));
+    EXPECT_EQ(screen.attr_at(7, 14), 0x39);
+
+    path.set(std::string(80, 'x'));
+    const int beeps = screen.beeps();
+    path.edit(platform::key_for_char('y'));
+    path.edit(key::f3);
+    EXPECT_EQ(screen.beeps() - beeps, 2);
+    EXPECT_EQ(path.text(), std::string(80, 'x'));
+}
+
+} // namespace
