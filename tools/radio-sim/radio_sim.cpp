@@ -1,0 +1,568 @@
+// radio-sim: plays the RQ-540 at the far end of the cloning lead, on a
+// pseudo-terminal, so that reading and writing the radio can be tried and
+// tested without one. See usage() for what it does.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t image_size = 70;
+constexpr size_t file_size = 78;  // the image and the default split
+constexpr int64_t byte_us = 1146; // one byte at 9600 baud 8N2: 11 bit times
+constexpr int64_t lead_in_us = 1'000'000;
+constexpr int64_t gap_us = 20'000;
+constexpr int64_t silence_us = 2'000'000; // a transfer that stops this long is over
+
+enum Exit { ok = 0, rejected = 1, usage_error = 2, timed_out = 3 };
+
+void usage(FILE* out) {
+    std::fputs("usage: radio-sim --send FILE [--delay S] [--bad-sum] [--silent-after K] [options]\n"
+               "       radio-sim --receive FILE [--raw] [--split MHZ] [--jitter MS] [options]\n"
+               "\n"
+               "Plays the radio on a pseudo-terminal. The first line on standard output is\n"
+               "the device to give the program as TAVO_COM1 (or TAVO_COM2); reports follow,\n"
+               "one a line, the verdict last.\n"
+               "\n"
+               "--send FILE      send the 70-byte image of FILE (a 78-byte data file, or a\n"
+               "                 raw image: the first 70 bytes are used) at 9600 8N2 speed,\n"
+               "                 as the radio does when its channel selector is moved. It\n"
+               "                 sends when told: a line on standard input (Enter), SIGUSR1,\n"
+               "                 or with --delay S, S seconds after the program has set up\n"
+               "                 the port (the program does that as a transfer starts). It\n"
+               "                 then waits up to 5 s for the program to take the bytes.\n"
+               "  --bad-sum      send byte 69 one higher than the sum of bytes 0 to 68\n"
+               "  --silent-after K\n"
+               "                 send only the first K bytes (0 to 69), then nothing\n"
+               "--receive FILE   take the 70 bytes the program writes and check them: byte\n"
+               "                 69 must be the sum of bytes 0 to 68, the first byte must\n"
+               "                 come at least 1 s after the program set up the port (or\n"
+               "                 after a later Enter or SIGUSR1, which a script may send\n"
+               "                 right after the operator's Space), and every byte at least\n"
+               "                 20 ms after the one before (less the --jitter allowance).\n"
+               "                 The image goes to FILE whenever all 70 bytes came: as a\n"
+               "                 78-byte data file whose split is the band's default (0.0\n"
+               "                 MHz VHF, 5.0 MHz UHF, the band from channel 1's receive\n"
+               "                 frequency), or as the 70 bytes alone.\n"
+               "  --raw          write the 70 bytes alone\n"
+               "  --split MHZ    the split to write into the data file\n"
+               "  --jitter MS    how late this side may see a byte or the set-up while the\n"
+               "                 machine is busy; the times checked are shortened by it\n"
+               "                 (default 5)\n"
+               "\n"
+               "options:\n"
+               "  --timeout S    give up S seconds after the start when not yet told to send\n"
+               "                 (or, receiving, when no byte has come); default: no limit\n"
+               "  --link PATH    also make PATH a symbolic link to the device (removed at exit)\n"
+               "  --help         this text\n"
+               "\n"
+               "exit status: 0 sent and taken, or received and right; 1 received but wrong\n"
+               "(sum, lead-in, pacing, extra bytes); 2 usage or file error; 3 timed out,\n"
+               "incomplete, or not taken.\n",
+               out);
+}
+
+volatile std::sig_atomic_t told = 0, stop_signal = 0;
+
+void on_signal(int sig) {
+    if (sig == SIGUSR1)
+        told = 1;
+    else
+        stop_signal = sig;
+}
+
+int64_t now_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
+
+void sleep_until(int64_t us) {
+    const timespec t{time_t(us / 1'000'000), long(us % 1'000'000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+uint8_t sum_of(const uint8_t* image) {
+    unsigned sum = 0;
+    for (size_t i = 0; i + 1 < image_size; ++i)
+        sum += image[i];
+    return uint8_t(sum);
+}
+
+// The band as the program infers it: VHF when channel 1's receive frequency
+// lies within 134.0 to 174.0 MHz.
+double default_split(const uint8_t* image) {
+    long khz = 0;
+    for (size_t i = 7; i < 10; ++i)
+        khz = khz * 100 + 10 * (image[i] >> 4) + (image[i] & 0x0F);
+    return khz >= 134'000 && khz <= 174'000 ? 0.0 : 5.0;
+}
+
+struct Options {
+    enum Mode { none, send, receive } mode = none;
+    std::string file;
+    std::optional<double> delay_s, split, timeout_s;
+    double jitter_ms = 5;
+    bool bad_sum = false, raw = false;
+    size_t silent_after = image_size;
+    std::string link;
+};
+
+bool number(const char* text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && std::isfinite(value);
+}
+
+// Parses the command line; on a mistake says why and answers false.
+bool parse(int argc, char** argv, Options& o, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "radio-sim: %s needs a value\n", arg.c_str());
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        const auto seconds = [&](std::optional<double>& into) {
+            const char* v = value();
+            double s = 0;
+            if (!v || !number(v, s) || s < 0) {
+                if (v)
+                    std::fprintf(stderr, "radio-sim: %s wants seconds, not %s\n", arg.c_str(), v);
+                return false;
+            }
+            into = s;
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        } else if (arg == "--send" || arg == "--receive") {
+            const char* v = value();
+            if (!v) return false;
+            o.mode = arg == "--send" ? Options::send : Options::receive;
+            o.file = v;
+        } else if (arg == "--delay") {
+            if (!seconds(o.delay_s)) return false;
+        } else if (arg == "--timeout") {
+            if (!seconds(o.timeout_s)) return false;
+        } else if (arg == "--split") {
+            const char* v = value();
+            double mhz = 0;
+            if (!v || !number(v, mhz)) {
+                if (v) std::fprintf(stderr, "radio-sim: --split wants MHz, not %s\n", v);
+                return false;
+            }
+            o.split = mhz;
+        } else if (arg == "--jitter") {
+            const char* v = value();
+            if (!v || !number(v, o.jitter_ms) || o.jitter_ms < 0 || o.jitter_ms >= 20) {
+                if (v) std::fprintf(stderr, "radio-sim: --jitter wants 0 to 19 ms, not %s\n", v);
+                return false;
+            }
+        } else if (arg == "--silent-after") {
+            const char* v = value();
+            double k = 0;
+            if (!v || !number(v, k) || k < 0 || k >= double(image_size) || k != std::floor(k)) {
+                if (v) std::fprintf(stderr, "radio-sim: --silent-after wants 0 to 69, not %s\n", v);
+                return false;
+            }
+            o.silent_after = size_t(k);
+        } else if (arg == "--bad-sum") {
+            o.bad_sum = true;
+        } else if (arg == "--raw") {
+            o.raw = true;
+        } else if (arg == "--link") {
+            const char* v = value();
+            if (!v) return false;
+            o.link = v;
+        } else {
+            std::fprintf(stderr, "radio-sim: unknown argument %s\n", arg.c_str());
+            return false;
+        }
+    }
+    if (o.mode == Options::none) {
+        std::fputs("radio-sim: say --send FILE or --receive FILE\n", stderr);
+        return false;
+    }
+    return true;
+}
+
+// The pseudo-terminal. The master is the radio's end. The slave is held open
+// here too, so the line stays up while the program has it closed, and set
+// raw, so nothing is echoed before the program sets it up. Packet mode tells
+// the master when the program flushes its input, which it does on every set-up.
+class Line {
+  public:
+    bool open() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+        const char* name = ptsname(master_);
+        if (!name) return false;
+        path_ = name;
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave_ < 0) return false;
+        termios t{};
+        if (tcgetattr(slave_, &t) != 0) return false;
+        cfmakeraw(&t);
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        t.c_cflag |= CSTOPB | CLOCAL | CREAD;
+        if (tcsetattr(slave_, TCSANOW, &t) != 0) return false;
+        int on = 1;
+        return ioctl(master_, TIOCPKT, &on) == 0;
+    }
+    ~Line() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+
+    const std::string& path() const { return path_; }
+    int master() const { return master_; }
+
+    // Bytes written to the program and not yet read by it.
+    int unread() const {
+        int n = 0;
+        return ioctl(slave_, FIONREAD, &n) == 0 ? n : 0;
+    }
+
+    bool send(uint8_t byte) {
+        for (;;) {
+            const ssize_t n = ::write(master_, &byte, 1);
+            if (n == 1) return true;
+            if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+        }
+    }
+
+  private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
+
+// What one wait brought.
+struct Happened {
+    bool set_up = false; // the program set up the port
+    bool told = false;   // Enter or SIGUSR1
+    std::vector<uint8_t> data;
+    int64_t at_us = 0;
+};
+
+class Loop {
+  public:
+    explicit Loop(Line& line) : line_(line) {}
+
+    // Waits until something happens or `until_us` (0: no limit) passes.
+    Happened wait(int64_t until_us) {
+        Happened h;
+        std::array<pollfd, 2> fds{pollfd{line_.master(), POLLIN, 0}, pollfd{0, POLLIN, 0}};
+        const nfds_t n = stdin_open_ ? 2 : 1;
+        timespec limit{};
+        timespec* limit_p = nullptr;
+        if (until_us > 0) {
+            const int64_t left = std::max<int64_t>(until_us - now_us(), 0);
+            limit = {time_t(left / 1'000'000), long(left % 1'000'000) * 1000};
+            limit_p = &limit;
+        }
+        sigset_t open_mask;
+        sigemptyset(&open_mask);
+        const int r = ppoll(fds.data(), n, limit_p, &open_mask);
+        h.at_us = now_us();
+        if (told) {
+            told = 0;
+            h.told = true;
+        }
+        if (r <= 0) return h;
+        if (fds[0].revents & POLLIN) read_line(h);
+        if (n > 1 && (fds[1].revents & POLLNVAL))
+            stdin_open_ = false;
+        else if (n > 1 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            read_stdin(h);
+        return h;
+    }
+
+  private:
+    void read_line(Happened& h) {
+        uint8_t buffer[512];
+        const ssize_t got = ::read(line_.master(), buffer, sizeof buffer);
+        if (got <= 0) return;
+        if (buffer[0] == TIOCPKT_DATA)
+            h.data.assign(buffer + 1, buffer + got);
+        else if (buffer[0] & TIOCPKT_FLUSHREAD)
+            h.set_up = true;
+    }
+    void read_stdin(Happened& h) {
+        char buffer[256];
+        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        if (got <= 0) {
+            stdin_open_ = false;
+            return;
+        }
+        if (std::memchr(buffer, '\n', size_t(got))) h.told = true;
+    }
+
+    Line& line_;
+    bool stdin_open_ = true;
+};
+
+int64_t deadline(const Options& o) {
+    return o.timeout_s ? now_us() + int64_t(*o.timeout_s * 1e6) : 0;
+}
+
+bool read_image(const std::string& file, std::array<uint8_t, image_size>& image) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        std::fprintf(stderr, "radio-sim: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+        return false;
+    }
+    const size_t got = std::fread(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    if (got != image.size()) {
+        std::fprintf(stderr, "radio-sim: %s holds %zu bytes, an image needs %zu\n", file.c_str(),
+                     got, image.size());
+        return false;
+    }
+    return true;
+}
+
+int send_image(const Options& o, Line& line) {
+    std::array<uint8_t, image_size> image{};
+    if (!read_image(o.file, image)) return usage_error;
+    if (o.bad_sum) image[image_size - 1] = uint8_t(sum_of(image.data()) + 1);
+
+    Loop loop(line);
+    if (o.delay_s)
+        say("will send %.3f s after the program sets up the port, or when told (Enter, SIGUSR1)",
+            *o.delay_s);
+    else
+        say("will send when told (Enter on standard input, or SIGUSR1)");
+    const int64_t give_up = deadline(o);
+    int64_t send_at = 0;
+    for (;;) {
+        if (stop_signal) return 128 + stop_signal;
+        const int64_t now = now_us();
+        if (send_at && now >= send_at) break;
+        if (give_up && now >= give_up) {
+            say("NOT TOLD TO SEND");
+            return timed_out;
+        }
+        int64_t until = give_up;
+        if (send_at && (!until || send_at < until)) until = send_at;
+        const Happened h = loop.wait(until);
+        if (h.told) break;
+        if (h.set_up) {
+            say("the program set up the port");
+            if (o.delay_s) send_at = h.at_us + int64_t(*o.delay_s * 1e6);
+        }
+    }
+
+    const size_t count = o.silent_after;
+    say("sending %zu of %zu bytes%s", count, image_size, o.bad_sum ? " with a wrong sum" : "");
+    const int64_t start = now_us();
+    for (size_t i = 0; i < count; ++i) {
+        if (!line.send(image[i])) {
+            say("the line failed after %zu bytes", i);
+            return timed_out;
+        }
+        sleep_until(start + int64_t(i + 1) * byte_us);
+    }
+    const int64_t wait_until = now_us() + 5'000'000;
+    // A set-up seen while sending or after it throws the bytes away.
+    do {
+        if (stop_signal) return 128 + stop_signal;
+        if (loop.wait(std::min(now_us() + 10'000, wait_until)).set_up) {
+            say("DROPPED: the program set up the port again and threw the bytes away");
+            return timed_out;
+        }
+    } while (line.unread() > 0 && now_us() < wait_until);
+    const int left = line.unread();
+    if (left > 0) {
+        say("NOT TAKEN: the program left %d of %zu bytes unread", left, count);
+        return timed_out;
+    }
+    say("SENT %zu BYTES, the program took them all", count);
+    return ok;
+}
+
+bool write_image(const Options& o, const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> out(image.begin(), image.begin() + image_size);
+    double split = 0;
+    if (!o.raw) {
+        split = o.split ? *o.split : default_split(image.data());
+        uint8_t bytes[8];
+        std::memcpy(bytes, &split, sizeof bytes);
+        static_assert(sizeof(double) == 8);
+        // Least significant byte first, whatever the machine.
+        constexpr bool little = std::endian::native == std::endian::little;
+        for (size_t i = 0; i < 8; ++i)
+            out.push_back(bytes[little ? i : 7 - i]);
+    }
+    FILE* f = std::fopen(o.file.c_str(), "wb");
+    const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f && std::fclose(f) != 0) return false;
+    if (!written) {
+        std::fprintf(stderr, "radio-sim: cannot write %s\n", o.file.c_str());
+        return false;
+    }
+    if (o.raw)
+        say("wrote %s: the 70-byte image", o.file.c_str());
+    else
+        say("wrote %s: %zu bytes, split %.1f MHz", o.file.c_str(), file_size, split);
+    return true;
+}
+
+int receive_image(const Options& o, Line& line) {
+    Loop loop(line);
+    say("waiting for the program to send the image");
+    const int64_t started = now_us();
+    int64_t reference = started; // what the lead-in is measured from
+    const char* reference_name = "radio-sim started";
+    const int64_t give_up = deadline(o);
+    std::vector<uint8_t> image;
+    std::vector<int64_t> times;
+    int64_t last = 0;
+    for (;;) {
+        if (stop_signal) return 128 + stop_signal;
+        int64_t until = give_up;
+        if (!image.empty()) {
+            until = last + (image.size() < image_size ? silence_us : 300'000);
+        }
+        const Happened h = loop.wait(until);
+        if (image.empty() && (h.set_up || h.told)) {
+            reference = h.at_us;
+            reference_name = h.set_up ? "the program set up the port" : "told";
+            say("%s", reference_name);
+        }
+        for (uint8_t b : h.data) {
+            image.push_back(b);
+            times.push_back(h.at_us);
+        }
+        if (!h.data.empty()) last = h.at_us;
+        if (h.data.empty() && !h.set_up && !h.told && until && now_us() >= until) break;
+    }
+    if (image.empty()) {
+        say("NOTHING RECEIVED");
+        return timed_out;
+    }
+    if (image.size() < image_size) {
+        say("INCOMPLETE: %zu OF %zu BYTES, then silence", image.size(), image_size);
+        return timed_out;
+    }
+
+    bool right = true;
+    say("received %zu bytes", image.size());
+    if (image.size() > image_size) {
+        say("EXTRA BYTES: %zu after the image", image.size() - image_size);
+        right = false;
+    }
+    const uint8_t sum = sum_of(image.data());
+    if (sum == image[image_size - 1]) {
+        say("sum: right (%02X)", sum);
+    } else {
+        say("SUM WRONG: byte 69 is %02X, bytes 0 to 68 add up to %02X", image[image_size - 1], sum);
+        right = false;
+    }
+    // Both times are as this side saw them, each possibly late by the jitter.
+    const int64_t jitter_us = int64_t(o.jitter_ms * 1000);
+    const int64_t lead_in = times[0] - reference;
+    if (lead_in >= lead_in_us - jitter_us) {
+        say("lead-in: %.3f s after %s", double(lead_in) / 1e6, reference_name);
+    } else {
+        say("TOO SOON: the first byte came %.3f s after %s", double(lead_in) / 1e6, reference_name);
+        right = false;
+    }
+    int64_t shortest = INT64_MAX;
+    size_t where = 1;
+    for (size_t i = 1; i < image_size; ++i)
+        if (times[i] - times[i - 1] < shortest) {
+            shortest = times[i] - times[i - 1];
+            where = i;
+        }
+    if (shortest >= gap_us - jitter_us) {
+        say("pacing: shortest gap %.1f ms, before byte %zu", double(shortest) / 1e3, where);
+    } else {
+        say("TOO FAST: byte %zu came %.1f ms after the one before", where, double(shortest) / 1e3);
+        right = false;
+    }
+    if (!write_image(o, image)) return usage_error;
+    say(right ? "IMAGE RIGHT" : "IMAGE WRONG");
+    return right ? ok : rejected;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool help = false;
+    if (!parse(argc, argv, o, help)) {
+        usage(stderr);
+        return usage_error;
+    }
+    if (help) {
+        usage(stdout);
+        return ok;
+    }
+
+    // The signals are let through only while waiting, so none is missed.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : {SIGUSR1, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    for (int sig : {SIGUSR1, SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Line line;
+    if (!line.open()) {
+        std::fprintf(stderr, "radio-sim: no pseudo-terminal: %s\n", std::strerror(errno));
+        return usage_error;
+    }
+    if (!o.link.empty()) {
+        struct stat st {};
+        if (lstat(o.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(o.link.c_str());
+        if (symlink(line.path().c_str(), o.link.c_str()) != 0) {
+            std::fprintf(stderr, "radio-sim: cannot make %s: %s\n", o.link.c_str(),
+                         std::strerror(errno));
+            return usage_error;
+        }
+    }
+    say("%s", line.path().c_str());
+
+    const int result = o.mode == Options::send ? send_image(o, line) : receive_image(o, line);
+    if (!o.link.empty()) unlink(o.link.c_str());
+    return result;
+}
