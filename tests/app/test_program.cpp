@@ -81,45 +81,42 @@ TEST_F(Program, WithoutArgumentsStartsAsDealerOnTheFirstPortsWithNoname) {
     EXPECT_EQ(screen.bursts(), 0);
 }
 
-struct OptionCase {
-    std::vector<std::string> args;
-    const char* message; // first line of the usage box; null for none
-    bool usage_only;     // the usage text without a message
-    const char* privilege;
-    const char* com;
-    const char* printer;
-};
-
-class Options : public Program, public ::testing::WithParamInterface<OptionCase> {};
-
-TEST_P(Options, TakeEffectOrShowTheirMessage) {
-    const OptionCase& c = GetParam();
-    if (c.message || c.usage_only) expect_usage_box(c.message);
-    expect_missing_file("noname.ch");
-    expect_header_ports(c.privilege, c.com, c.printer);
-    quit();
-    EXPECT_EQ(run(c.args), 0);
-    EXPECT_EQ(screen.bursts(), c.message ? 2 : 0);
+TEST_F(Program, OptionsTakeEffectOrShowTheirMessage) {
+    const char* bad_com = "            ***   BAD COM PORT   ***";
+    const char* bad_lpt = "         ***   BAD PRINTER PORT   ***";
+    const char* bad_opt = "            ***   BAD OPTION   ***";
+    const struct {
+        std::vector<std::string> args;
+        const char* message; // first line of the usage box; null for none
+        bool usage_only;     // the usage text without a message
+        const char* privilege;
+        const char* com;
+        const char* printer;
+    } cases[] = {
+        {{"-c3"}, bad_com, false, "DEALER", "COM1", "LPT1"},
+        {{"-c0"}, bad_com, false, "DEALER", "COM1", "LPT1"},
+        {{"-c"}, bad_com, false, "DEALER", "COM1", "LPT1"},
+        {{"-c2x"}, nullptr, false, "DEALER", "COM2", "LPT1"},
+        {{"/C2", "-c1"}, nullptr, false, "DEALER", "COM1", "LPT1"},
+        {{"-l2", "-m"}, nullptr, false, "MANUFACTURER", "COM1", "LPT2"},
+        {{"/l3"}, bad_lpt, false, "DEALER", "COM1", "LPT1"},
+        {{"-a"}, bad_opt, false, "DEALER", "COM1", "LPT1"},
+        {{"-"}, bad_opt, false, "DEALER", "COM1", "LPT1"},
+        {{"-v0"}, nullptr, false, "DEALER", "COM1", "LPT1"},
+        {{"-help"}, nullptr, true, "DEALER", "COM1", "LPT1"},
+        {{"/?"}, nullptr, true, "DEALER", "COM1", "LPT1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        if (c.message || c.usage_only) expect_usage_box(c.message);
+        expect_missing_file("noname.ch");
+        expect_header_ports(c.privilege, c.com, c.printer);
+        quit();
+        EXPECT_EQ(run(c.args), 0);
+        EXPECT_EQ(screen.bursts(), c.message ? 2 : 0);
+        screen.reset_counts();
+    }
 }
-
-const char* bad_com = "            ***   BAD COM PORT   ***";
-const char* bad_lpt = "         ***   BAD PRINTER PORT   ***";
-const char* bad_opt = "            ***   BAD OPTION   ***";
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Options,
-    ::testing::Values(OptionCase{{"-c3"}, bad_com, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-c0"}, bad_com, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-c"}, bad_com, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-c2x"}, nullptr, false, "DEALER", "COM2", "LPT1"},
-                      OptionCase{{"/C2", "-c1"}, nullptr, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-l2", "-m"}, nullptr, false, "MANUFACTURER", "COM1", "LPT2"},
-                      OptionCase{{"/l3"}, bad_lpt, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-a"}, bad_opt, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-"}, bad_opt, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-v0"}, nullptr, false, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"-help"}, nullptr, true, "DEALER", "COM1", "LPT1"},
-                      OptionCase{{"/?"}, nullptr, true, "DEALER", "COM1", "LPT1"}));
 
 TEST_F(Program, FirstDataFileLoadsAndASecondIsReportedOnce) {
     write_uhf_file("one.ch", 5.0);
