@@ -95,10 +95,14 @@ double decode_split(const std::array<uint8_t, split_size>& bytes) {
     return std::bit_cast<double>(bits);
 }
 
-// The current data, named after the file they go to.
+// The current data, named after the file they go to. The image in memory
+// becomes the one built for the file once the file could be made.
 Written save_current(const char* name) {
-    format(eeprom_data, name);
-    return write_data_file(name, eeprom_data, hardware.split);
+    std::array<uint8_t, eeprom_size> image;
+    format(image, name);
+    const Written result = write_data_file(name, image, hardware.split);
+    if (result != Written::not_created) eeprom_data = image;
+    return result;
 }
 
 void set_current_file(const char* name) {
