@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against the build in BUILD (default build) and prints
+# each figure beside its goal. Figures only: nothing here passes or fails.
+#
+#   bench/run.sh [BUILD]
+#
+# Needs tmux (for the idle measurement) and the build's tavo, radio-sim,
+# bench/bench_screen and bench/bench_probe.
+set -eu
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(realpath "${1:-build}")"
+tavo="$build/tavo"
+sim="$build/radio-sim"
+probe="$build/bench/bench_probe"
+data="$here/radio.ch"
+for f in "$tavo" "$sim" "$probe" "$build/bench/bench_screen"; do
+  [ -x "$f" ] || { echo "bench: $f is missing; build with -DTAVO_BENCH=ON" >&2; exit 2; }
+done
+
+scratch="$(mktemp -d)"
+sock="tavo-bench-$$"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+value() { sed -n "s/^$1 //p" "$2"; }
+
+# Idle: the main screen in tmux, its CPU time over 10 s from /proc.
+echo "bench: idle main screen, 10 s"
+mkdir -p "$scratch/idle"
+cp "$data" "$scratch/idle/noname.ch"
+tmux -L "$sock" new-session -d -x 80 -y 25 -c "$scratch/idle" "$tavo"
+sleep 1
+pid="$(tmux -L "$sock" list-panes -F '#{pane_pid}')"
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+before="$(ticks)"
+sleep 10
+after="$(ticks)"
+hz="$(getconf CLK_TCK)"
+idle="$(awk -v d="$((after - before))" -v hz="$hz" 'BEGIN { printf "%.2f", d / hz / 10 * 100 }')"
+tmux -L "$sock" kill-server 2>/dev/null || true
+
+# Keystrokes and bytes: the whole program in-process.
+echo "bench: keystrokes and terminal bytes"
+"$build/bench/bench_screen" --benchmark_format=json --benchmark_out="$scratch/screen.json" \
+  --benchmark_out_format=json >/dev/null
+counter() {
+  sed -n "s/^ *\"$1\": *\([0-9.e+-]*\).*/\1/p" "$scratch/screen.json" | head -1 |
+    awk '{ printf "%.0f", $1 }'
+}
+keys="$(counter keys_per_s)"
+move="$(counter bytes_per_move)"
+first="$(counter bytes_first_frame)"
+repaint="$(counter bytes_full_repaint)"
+
+# Start-up and memory: five starts on a pseudo-terminal, the median and the worst.
+echo "bench: start-up, five times"
+: >"$scratch/starts"
+for _ in 1 2 3 4 5; do
+  "$probe" startup "$tavo" "$data" >"$scratch/start"
+  value startup_ms "$scratch/start" >>"$scratch/starts"
+  value peak_rss_kb "$scratch/start" >>"$scratch/rss"
+done
+start_median="$(sort -n "$scratch/starts" | sed -n 3p)"
+start_worst="$(sort -n "$scratch/starts" | tail -1)"
+rss_kb="$(sort -n "$scratch/rss" | tail -1)"
+rss_mb="$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+
+# The transfers against the radio stand-in.
+echo "bench: write to and read from radio-sim"
+"$probe" download "$tavo" "$sim" "$data" >"$scratch/down" || true
+"$probe" upload "$tavo" "$sim" "$data" >"$scratch/up" || true
+down="$(value download_ms "$scratch/down")"
+up="$(value upload_ms "$scratch/up")"
+down_ok="$(value download_right "$scratch/down")"
+up_ok="$(value upload_right "$scratch/up")"
+
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v != "" && v + 0 < g + 0) ? "met" : "NOT MET" }'; }
+
+echo
+printf '%-44s %14s   %-22s %s\n' figure measured goal ""
+printf '%-44s %14s   %-22s %s\n' "idle CPU of the main screen (10 s)" "$idle %" "under 1 % of a core" "$(verdict "$idle" 1)"
+printf '%-44s %14s   %-22s\n' "keystrokes per second, channel list" "$keys" "-"
+printf '%-44s %14s   %-22s %s\n' "bytes to the terminal per cursor move" "$move" "under 40" "$(verdict "$move" 40)"
+printf '%-44s %14s   %-22s\n' "bytes for the first frame" "$first" "-"
+printf '%-44s %14s   %-22s\n' "bytes for a full repaint" "$repaint" "-"
+printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, median" "$start_median ms" "under 300 ms" "$(verdict "$start_median" 300)"
+printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, worst" "$start_worst ms" "under 300 ms" "$(verdict "$start_worst" 300)"
+printf '%-44s %14s   %-22s %s\n' "peak memory" "$rss_mb MB" "under 8 MB" "$(verdict "$rss_mb" 8)"
+printf '%-44s %14s   %-22s %s\n' "write to radio-sim, Space to success" "${down:-?} ms" "floor 2400 ms" \
+  "$([ "$down_ok" = 1 ] && echo "image right" || echo "IMAGE WRONG")"
+printf '%-44s %14s   %-22s %s\n' "read from radio-sim, told to send to success" "${up:-?} ms" "floor 80 ms on the line" \
+  "$([ "$up_ok" = 1 ] && echo "image taken" || echo "NOT TAKEN")"
