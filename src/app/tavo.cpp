@@ -202,8 +202,8 @@ After run_command(int code) {
     return code == cmd_exit ? After::quit : After::go_on;
 }
 
-} // namespace
-
+// Passes of the calibration loop per millisecond, counted over 150 ms of the
+// process clock.
 int32_t calibrate_count_1ms() {
     // Past this many passes the count is plenty for everything it decides,
     // and a clock that stands still cannot hold the loop.
@@ -217,6 +217,8 @@ int32_t calibrate_count_1ms() {
         ++count;
     return count / 150;
 }
+
+} // namespace
 
 void start_main_screen() {
     re_start = 0;

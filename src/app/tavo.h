@@ -2,8 +2,6 @@
 // list, and the command loop that dispatches what the frame hands over.
 #pragma once
 
-#include <cstdint>
-
 // The next tavo() is the program's first: it loads curr_file.
 void start_main_screen();
 // One life of the main screen: 1 when the user quit, 0 when the display
@@ -15,7 +13,3 @@ int tavo();
 void disp_params();
 void show_information();
 void show_break_warning();
-
-// Passes of the calibration loop per millisecond, counted over 150 ms of
-// the process clock.
-int32_t calibrate_count_1ms();
