@@ -2,6 +2,8 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "files/backup.h"
+#include "link/image_hook.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
@@ -12,9 +14,9 @@
 namespace {
 
 // The one place for work to be kept when the program is told to end (a
-// signal) with changes not saved; nothing is kept yet, and the terminal is
+// signal) with changes not saved: they go to a backup, and the terminal is
 // restored after it returns.
-void on_termination(int) {}
+void on_termination(int) { back_up_unsaved_work(); }
 
 // The terminal console, installed for the life of the object.
 class Terminal {
@@ -44,11 +46,13 @@ int tavo_main(int argc, char** argv) {
         }
     }
     platform::set_termination_hook(on_termination);
+    set_image_hook(back_up_image);
     int status;
     {
         ProgramObjects objects;
         status = program_main(argc, argv);
     }
+    set_image_hook(nullptr);
     platform::set_termination_hook(nullptr);
     return status;
 }

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 #include "link/image.h"
+#include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
 #include "link/waits.h"
@@ -20,6 +21,7 @@ void download() {
 
     flush_port();
     format(eeprom_data, curr_file);
+    image_crossed(eeprom_data, Crossing::write);
     // The radio needs a second after the switch sequence before the first byte.
     delay(1000);
 

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 #include "link/image.h"
+#include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
 #include "link/waits.h"
@@ -126,6 +127,8 @@ bool receive_image(Image& image) {
         show_failure(box, "CHECKSUM ERROR");
         return false;
     }
+    // Kept before the question, so that a declined image is not lost.
+    image_crossed(image, Crossing::read);
     show_success(box, 5, upload_atr);
 
     if (!data_edited) return true;

@@ -1,0 +1,119 @@
+#include "files/backup.h"
+
+#include "app/settings.h"
+#include "files/files.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "radio/hardware.h"
+#include "tui/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr const char* message_head = "  BACKUP NOT SAVED: ";
+// The message line's last column stays empty: writing it would scroll the line.
+constexpr size_t message_room = platform::screen_cols - 1;
+// Names tried for one kind in one second before giving up.
+constexpr int most_per_second = 999;
+
+// `head` and the directory, the directory cut to its tail so that the whole
+// fits the message line after its head.
+std::string about_dir(const std::string& head, const std::string& dir) {
+    const size_t room = message_room - std::char_traits<char>::length(message_head) - head.size();
+    if (dir.size() <= room) return head + dir;
+    return head + "..." + dir.substr(dir.size() - (room - 3));
+}
+
+std::string name_for(const std::string& dir, const char* stamp, const char* kind, int n) {
+    std::string name = dir + "/" + stamp + "-" + kind;
+    if (n > 1) name += "-" + std::to_string(n);
+    return name + ".ch";
+}
+
+} // namespace
+
+bool backups_enabled() {
+    const char* value = std::getenv("TAVO_BACKUPS");
+    if (!value) return true;
+    const std::string_view off = "off";
+    std::string_view v = value;
+    return !std::equal(v.begin(), v.end(), off.begin(), off.end(),
+                       [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
+}
+
+std::string backup_dir() {
+    std::filesystem::path base;
+    // A relative XDG_DATA_HOME does not count, so the place never depends on
+    // the working directory.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        return "";
+    return (base / "tavo" / "backups").lexically_normal().string();
+}
+
+Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
+                   std::time_t when) {
+    if (!backups_enabled()) return {};
+    const std::string dir = backup_dir();
+    if (dir.empty()) return {"", "NO HOME DIRECTORY"};
+
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!std::filesystem::is_directory(dir, error)) return {"", about_dir("CANNOT CREATE ", dir)};
+
+    const std::tm* local = std::localtime(&when);
+    if (!local) return {"", "NO LOCAL TIME"};
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+
+    for (int n = 1; n <= most_per_second; ++n) {
+        const std::string name = name_for(dir, stamp, kind, n);
+        // Created only when the name is free, the file holds the name until
+        // the written one is renamed over it; another program running at the
+        // same moment cannot take it.
+        errno = 0;
+        std::FILE* claim = std::fopen(name.c_str(), "wbx");
+        if (!claim) {
+            if (errno == EEXIST) continue;
+            return {"", about_dir("CANNOT WRITE IN ", dir)};
+        }
+        std::fclose(claim);
+        if (write_data_file(name.c_str(), image, split) != Written::ok) {
+            platform::remove_file(name.c_str());
+            return {"", about_dir("CANNOT WRITE IN ", dir)};
+        }
+        return {name, ""};
+    }
+    return {"", about_dir("NO FREE NAME IN ", dir)};
+}
+
+void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way) {
+    const Backup backup =
+        save_backup(image, hardware.split, way == Crossing::read ? "read" : "write");
+    if (backup.reason.empty()) return;
+    // Left for the rest of the transfer; the main loop writes its own
+    // message line again afterwards.
+    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, msg_atr);
+    line.rowcol(0, 0);
+    line.cleareol();
+    line.puts((message_head + backup.reason).c_str());
+}
+
+void back_up_unsaved_work() {
+    if (!data_edited) return;
+    std::array<uint8_t, eeprom_size> image;
+    format(image, curr_file);
+    save_backup(image, hardware.split, "unsaved");
+}
