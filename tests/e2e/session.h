@@ -1,0 +1,131 @@
+// One run of the program in a tmux pane of its own: a fresh tmux server, a
+// temporary working directory, keys typed with send-keys and the screen read
+// back with capture-pane. The server and the directory go when the session
+// does, whatever the test's outcome.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// The programs under test, as the build gave them.
+std::string tavo_exe();
+std::string radio_sim_exe();
+fs::path source_dir();
+
+// One screen cell as tmux shows it: the glyph and the SGR state.
+struct Cell {
+    std::string glyph; // UTF-8
+    int fg = -1;       // SGR colour number (30-37, 90-97), -1 for the default
+    int bg = -1;       // 40-47, 100-107, -1 for the default
+    bool bold = false;
+    bool reverse = false;
+    bool line_set = false; // drawn in the DEC special graphics set
+};
+
+struct Launch {
+    int cols = 80;
+    int rows = 25;
+    std::vector<std::string> args;
+    std::string lang = "C.UTF-8";
+    // Added to (or replacing) the environment the program starts with.
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+class Session {
+  public:
+    explicit Session(Launch launch = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The program's working directory, and the directory around it that
+    // also holds HOME and the session's own files.
+    const fs::path& dir() const { return dir_; }
+    const fs::path& root() const { return root_; }
+
+    // tmux key names ("F10", "Enter", "M-f", "Up") or single characters.
+    void keys(std::initializer_list<std::string_view> names);
+    // Text typed as it stands.
+    void type(std::string_view text);
+    // Bytes written to the program's terminal as they are.
+    void bytes(std::string_view raw);
+    // A left (0) or right (2) button press and release on the 0-based cell.
+    void click(int row, int col, int button = 0);
+
+    void resize(int cols, int rows);
+
+    // The screen, one string a row, trailing blanks removed.
+    std::vector<std::string> screen();
+    std::string row(int r);
+    // The cells of one row, with their colours.
+    std::vector<Cell> cells(int r);
+    // A tmux format of the pane, such as "#{cursor_x}".
+    std::string pane(std::string_view format);
+
+    // Polls the screen until `ready` holds or a few seconds pass; the failure
+    // message shows the screen.
+    testing::AssertionResult
+    wait_until(const std::function<bool(const std::vector<std::string>&)>& ready,
+               std::string_view what);
+    testing::AssertionResult wait_text(std::string_view text);
+    testing::AssertionResult wait_row(int r, std::string_view text);
+    testing::AssertionResult wait_gone(std::string_view text);
+    // Waits for a file the program writes; answers its contents.
+    std::optional<std::string> wait_file(const fs::path& path, size_t at_least = 1);
+
+    // The start-up notice about the missing noname.ch, then the main screen.
+    testing::AssertionResult to_main_screen();
+
+    int tavo_pid();
+    // The program's exit status once it has ended; none after a few seconds.
+    std::optional<int> exit_status();
+    // The terminal modes (`stty -g`) before the program started and after it ended.
+    std::string stty_before();
+    std::string stty_after();
+
+    static std::string dump(const std::vector<std::string>& lines);
+
+  private:
+    std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
+    std::string capture(bool codes);
+    // A lone Esc is told from the start of a key sequence by a short pause:
+    // whatever follows one waits until that pause has passed.
+    void input(const std::vector<std::string>& args, bool lone_escape);
+
+    std::chrono::steady_clock::time_point escape_sent_{};
+
+    fs::path root_;
+    fs::path dir_;
+    std::string socket_;
+};
+
+// `len` screen columns of a row from column `col`, blank where the row is
+// shorter; a row holds UTF-8 glyphs, one a column.
+std::string columns(const std::string& row, int col, int len);
+
+// The first text line of a help topic in the shipped help file.
+std::string help_line(int topic);
+
+// Reads a whole file, or nothing when it is missing.
+std::optional<std::string> read_file(const fs::path& path);
+
+// Waits for a condition outside the screen (a file, a process) without a
+// fixed sleep: true as soon as it holds, false after the time limit.
+bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds limit);
+
+constexpr std::chrono::milliseconds time_limit{8000};
+
+} // namespace e2e
