@@ -109,6 +109,16 @@ void take_data_file(const char* arg, int& count) {
     ++count;
 }
 
+// A leading '/' also introduces an option, as "/c2" does; but on Linux it is
+// the start of an absolute path too. An argument with a second '/' or one
+// that names an existing file is taken as a path.
+bool is_option(const char* arg) {
+    if (arg[0] == '-') return true;
+    if (arg[0] != '/') return false;
+    int64_t mtime = 0;
+    return std::strchr(arg + 1, '/') == nullptr && !platform::file_mtime(arg, mtime);
+}
+
 } // namespace
 
 int program_main(int argc, char** argv) {
@@ -119,7 +129,7 @@ int program_main(int argc, char** argv) {
     int data_file_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (arg[0] == '-' || arg[0] == '/')
+        if (is_option(arg))
             take_option(arg);
         else
             take_data_file(arg, data_file_count);

@@ -131,6 +131,18 @@ TEST_F(Program, FirstDataFileLoadsAndASecondIsReportedOnce) {
     EXPECT_EQ(screen.bursts(), 2);
 }
 
+TEST_F(Program, AnAbsolutePathIsADataFileNotAnOption) {
+    write_uhf_file("one.ch", 5.0);
+    const std::string path = std::filesystem::current_path().string() + "/one.ch";
+    screen.look([this, path] {
+        EXPECT_EQ(screen.text(6, 13, 3), "UHF");
+        EXPECT_EQ(screen.text(13, 16, 9), "451.00000");
+    });
+    quit();
+    EXPECT_EQ(run({path}), 0);
+    EXPECT_EQ(screen.bursts(), 0);
+}
+
 TEST_F(Program, DataFileNamesThatDoNotFitAreRefused) {
     const struct {
         std::string arg;
