@@ -20,7 +20,6 @@
 #include <climits>
 #include <cstring>
 #include <numeric>
-#include <optional>
 #include <string>
 #include <vector>
 
