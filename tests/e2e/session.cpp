@@ -248,10 +248,10 @@ Session::Session(Launch launch) {
         {"XDG_CACHE_HOME", (home / ".cache").string()},
         {"XDG_DATA_HOME", (home / ".local/share").string()},
         {"XDG_RUNTIME_DIR", home.string()},
-        {"TAVO_COM1", (root_ / "no-com1").string()},
-        {"TAVO_COM2", (root_ / "no-com2").string()},
-        {"TAVO_LPT1", (root_ / "no-lpt1").string()},
-        {"TAVO_LPT2", (root_ / "no-lpt2").string()},
+        {"TAVO_COM1", (root_ / "com1").string()},
+        {"TAVO_COM2", (root_ / "com2").string()},
+        {"TAVO_LPT1", (root_ / "lpt1").string()},
+        {"TAVO_LPT2", (root_ / "lpt2").string()},
         {"LANG", launch.lang},
     };
     for (const auto& [name, value] : launch.env)

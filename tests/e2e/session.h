@@ -52,7 +52,9 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // The program's working directory, and the directory around it that
-    // also holds HOME and the session's own files.
+    // also holds HOME and the session's own files. The ports point into it:
+    // COM1 and COM2 are root()/com1 and com2, LPT1 and LPT2 root()/lpt1 and
+    // lpt2, none of which exists until a test makes it.
     const fs::path& dir() const { return dir_; }
     const fs::path& root() const { return root_; }
 

@@ -1,0 +1,42 @@
+// The radio stand-in as a child of the test: its pseudo-terminal is the
+// program's COM port, its reports come back on a pipe.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace e2e {
+
+class RadioSim {
+  public:
+    // Runs radio-sim with these arguments; it gives up by itself after a
+    // while, so a failed test leaves nothing behind.
+    explicit RadioSim(const std::vector<std::string>& args);
+    ~RadioSim();
+    RadioSim(const RadioSim&) = delete;
+    RadioSim& operator=(const RadioSim&) = delete;
+
+    // The pseudo-terminal to use as TAVO_COM1; empty when it did not start.
+    const std::string& device() const { return device_; }
+    // The operator's cue: the radio sends now, or times the lead-in from now.
+    void tell();
+    // Its exit status once it has ended, none after a few seconds.
+    std::optional<int> finish();
+    // Everything it reported, one line each.
+    const std::string& output() const { return output_; }
+
+  private:
+    bool read_some(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+    std::string output_;
+    std::string device_;
+    std::optional<int> status_;
+};
+
+} // namespace e2e

@@ -1,0 +1,161 @@
+// Reading and writing the memory image over a pseudo-terminal with the radio
+// stand-in at the other end.
+#include "e2e/radio_sim.h"
+#include "e2e/session.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+
+namespace e2e {
+namespace {
+
+using Image = std::array<uint8_t, 70>;
+
+// UHF, 10.0/12.5 kHz steps, IF 45.1 MHz, INT reference; CH-1 CTCSS 100.0 Hz
+// both ways on 450.000/455.000, CH-2 DCS 023/047 on 446.125, the rest empty;
+// named SITE7.CH.
+Image site7() {
+    Image image{};
+    const uint8_t head[] = {0x55, 0x45, 0x10, 0xFF,                                // hardware
+                            0x14, 0x0B, 0x0B, 0x45, 0x00, 0x00, 0x45, 0x50, 0x00,  // CH-1
+                            0x3C, 0x00, 0x07, 0x44, 0x61, 0x25, 0x44, 0x61, 0x25}; // CH-2
+    std::copy(std::begin(head), std::end(head), image.begin());
+    for (int ch = 2; ch < 6; ++ch)
+        image[size_t(4 + 9 * ch)] = 0x80;
+    const char name[] = "SITE7\0\0\0CH";
+    std::copy(name, name + 10, image.begin() + 58);
+    unsigned sum = 0;
+    for (size_t i = 0; i < 69; ++i)
+        sum += image[i];
+    image[69] = uint8_t(sum);
+    return image;
+}
+
+// A data file: the image, then the split of 5.0 MHz as a little-endian double.
+fs::path write_data_file(const fs::path& path, const Image& image) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), image.size());
+    const uint8_t split[] = {0, 0, 0, 0, 0, 0, 0x14, 0x40};
+    out.write(reinterpret_cast<const char*>(split), sizeof split);
+    return path;
+}
+
+std::string port(const Session& s, const char* name) {
+    return (s.root() / name).string();
+}
+
+TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
+    Session s;
+    ASSERT_TRUE(s.to_main_screen());
+    const fs::path sent = write_data_file(s.root() / "site7.ch", site7());
+
+    // Changed data: the read asks before replacing it.
+    s.keys({"Down", "Space"});
+    ASSERT_TRUE(
+        s.wait_row(14, "        CH-2    134.00000     off    off      134.00000     off    off"));
+
+    RadioSim radio({"--send", sent.string(), "--link", port(s, "com1")});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    s.keys({"M-r"});
+    ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
+    s.keys({"u"});
+    ASSERT_TRUE(s.wait_text("U P L O A D    F U N C T I O N"));
+    EXPECT_TRUE(s.wait_text("Switch OFF, select Ch 6, and while holding"));
+    EXPECT_TRUE(s.wait_text("PTT Switch, switch back ON and select Ch 1."));
+    EXPECT_TRUE(s.wait_text("Release PTT Switch, then press [SPACE]."));
+    s.keys({"Space"});
+    ASSERT_TRUE(s.wait_text("Move CH selector from Ch 1 to Ch 2"));
+    radio.tell();
+    ASSERT_TRUE(s.wait_text("100%"));
+    ASSERT_TRUE(s.wait_text("OVERWRITE ORIGINAL DATA?"));
+    s.keys({"y"});
+    ASSERT_TRUE(
+        s.wait_row(4, " FILE        SITE7.CH        SPACING    10.0,12.5KHZ    PRIVILEGE  DEALER"));
+    EXPECT_EQ(s.row(5), "                             IF         45.1MHZ");
+    EXPECT_EQ(s.row(6), " FREQ BAND   UHF             PRESCALAR  1/64            COM PORT   COM1");
+    EXPECT_EQ(s.row(7), " FREQ RANGE  400 - 512MHZ    REF OSC    INT             PRINTER    LPT1");
+    EXPECT_EQ(s.row(13), "        CH-1    450.00000    100.0   off      455.00000    100.0   off");
+    EXPECT_EQ(s.row(14), "        CH-2    446.12500     off    023      446.12500     off    047");
+    EXPECT_EQ(s.row(15), "        CH-3    ---.-----    -----   ---      ---.-----    -----   ---");
+    EXPECT_EQ(radio.finish(), 0) << radio.output();
+
+    // Written back, through the other port, the image is the one read, byte
+    // for byte.
+    s.keys({"M-e"});
+    ASSERT_TRUE(s.wait_row(24, "  Computer setting"));
+    s.keys({"s"});
+    ASSERT_TRUE(s.wait_text("[CONFIGURATION]"));
+    s.keys({"Down", "Space"});
+    ASSERT_TRUE(s.wait_text("║ COM PORT  COM2   ║"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(
+        s.wait_row(6, " FREQ BAND   UHF             PRESCALAR  1/64            COM PORT   COM2"));
+    const fs::path received = s.root() / "received.ch";
+    RadioSim radio2({"--receive", received.string(), "--raw", "--link", port(s, "com2")});
+    ASSERT_FALSE(radio2.device().empty()) << radio2.output();
+    s.keys({"M-r"});
+    ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
+    s.keys({"d"});
+    // The switch sequence covers the box's title until Space.
+    ASSERT_TRUE(s.wait_text(" Release PTT Switch, then press [SPACE]."));
+    s.keys({"Space"});
+    ASSERT_TRUE(s.wait_text("D O W N L O A D   F U N C T I O N"));
+    ASSERT_TRUE(s.wait_text("100%"));
+    EXPECT_EQ(radio2.finish(), 0) << radio2.output();
+    const std::optional<std::string> image = read_file(received);
+    ASSERT_TRUE(image);
+    const Image want = site7();
+    EXPECT_EQ(*image, std::string(want.begin(), want.end()));
+    ASSERT_TRUE(s.wait_gone("D O W N L O A D"));
+    EXPECT_EQ(s.row(4),
+              " FILE        SITE7.CH        SPACING    10.0,12.5KHZ    PRIVILEGE  DEALER");
+}
+
+struct Failure {
+    std::vector<std::string> radio; // no radio: nothing at the port
+    std::vector<std::string> shown;
+};
+
+TEST(Radio, AFailedReadShowsWhyAndKeepsTheData) {
+    const std::vector<Failure> failures = {
+        {{}, {"PROBLEM WITH COM PORT"}},
+        {{"--bad-sum"}, {"CHECKSUM ERROR"}},
+        {{"--silent-after", "30"}, {"CHECK THE LEAD IS", "CONNECTED TO COM1"}},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.shown.front());
+        Session s;
+        ASSERT_TRUE(s.to_main_screen());
+        std::optional<RadioSim> radio;
+        if (!f.radio.empty()) {
+            std::vector<std::string> args = {
+                "--send", write_data_file(s.root() / "site7.ch", site7()).string(), "--link",
+                port(s, "com1")};
+            args.insert(args.end(), f.radio.begin(), f.radio.end());
+            radio.emplace(args);
+            ASSERT_FALSE(radio->device().empty()) << radio->output();
+        }
+        s.keys({"M-r"});
+        ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
+        s.keys({"u"});
+        if (radio) {
+            ASSERT_TRUE(s.wait_text("Release PTT Switch, then press [SPACE]."));
+            s.keys({"Space"});
+            ASSERT_TRUE(s.wait_text("Move CH selector from Ch 1 to Ch 2"));
+            radio->tell();
+        }
+        for (const std::string& text : f.shown)
+            ASSERT_TRUE(s.wait_text(text));
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.wait_gone(f.shown.front()));
+        ASSERT_TRUE(s.wait_row(24, "    F3 for DCS Compliment     F10 for Menus"));
+        EXPECT_EQ(s.row(4),
+                  " FILE        noname.ch       SPACING    5.0,6.25KHZ     PRIVILEGE  DEALER");
+        EXPECT_EQ(s.row(13),
+                  "        CH-1    134.00000     off    off      134.00000     off    off");
+    }
+}
+
+} // namespace
+} // namespace e2e
