@@ -35,9 +35,9 @@ speed_t baud(uint8_t settings) {
     return rates[settings >> 5];
 }
 
-// The ports through termios. A port is opened when first used and kept
-// open; a device that has gone away is closed so that the next init opens
-// it again.
+// The ports through termios. A port is opened when a transfer raises its
+// lines and kept open for that transfer; a device that has gone away is
+// closed.
 class TermiosPorts final : public SerialPort {
   public:
     ~TermiosPorts() override {
@@ -45,7 +45,11 @@ class TermiosPorts final : public SerialPort {
             close_port(p);
     }
 
+    // Every transfer starts here, so the device is opened afresh: a lead
+    // unplugged and plugged in again since the last transfer (or a stand-in
+    // that was restarted) leaves a kept descriptor that no longer works.
     void raise_lines(int port) override {
+        if (port >= 0 && port < int(ports_.size())) close_port(ports_[size_t(port)]);
         Port* p = open_port(port);
         if (!p) return;
         int lines = TIOCM_DTR | TIOCM_RTS;
