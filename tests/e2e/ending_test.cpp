@@ -1,0 +1,90 @@
+// Leaving the program: EXIT with and without changes, and being ended by a
+// signal, each leaving the terminal as it found it.
+#include "e2e/session.h"
+
+#include <csignal>
+
+namespace e2e {
+namespace {
+
+const std::string ch2 = "        CH-2    146.52000     off    off      146.52000     off    off";
+
+testing::AssertionResult edit_ch2(Session& s) {
+    s.keys({"Down"});
+    s.type("146.52");
+    s.keys({"Enter"});
+    return s.wait_row(14, ch2);
+}
+
+testing::AssertionResult choose_exit(Session& s) {
+    s.keys({"M-f"});
+    if (auto r = s.wait_row(24, "  Load screen data from disk"); !r) return r;
+    s.keys({"e"});
+    return testing::AssertionSuccess();
+}
+
+TEST(Ending, ExitAsksFirstWhenTheDataChanged) {
+    Session s;
+    ASSERT_TRUE(s.to_main_screen());
+    ASSERT_TRUE(edit_ch2(s));
+    ASSERT_TRUE(choose_exit(s));
+    ASSERT_TRUE(s.wait_text("DATA CHANGED,"));
+    EXPECT_TRUE(s.wait_text("QUIT WITHOUT SAVING?"));
+    s.keys({"n"});
+    ASSERT_TRUE(s.wait_gone("QUIT WITHOUT SAVING?"));
+    EXPECT_EQ(s.row(14), ch2);
+    ASSERT_TRUE(choose_exit(s));
+    ASSERT_TRUE(s.wait_text("QUIT WITHOUT SAVING?"));
+    s.keys({"y"});
+    EXPECT_EQ(s.exit_status(), 0);
+}
+
+struct Ending {
+    const char* how;
+    int signal; // 0: FILES, EXIT
+    int status;
+};
+
+TEST(Ending, ExitSigtermAndSighupRestoreTheTerminal) {
+    const Ending endings[] = {
+        {"EXIT", 0, 0},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.how);
+        Session s;
+        ASSERT_TRUE(s.to_main_screen());
+        ASSERT_EQ(s.pane("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}"), "1 1 1");
+        if (e.signal) {
+            // Unsaved changes and an open menu when the signal comes.
+            ASSERT_TRUE(edit_ch2(s));
+            s.keys({"F10"});
+            ASSERT_TRUE(s.wait_row(24, "  Load screen data from disk"));
+            const int pid = s.tavo_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(::kill(pid, e.signal), 0);
+        } else {
+            ASSERT_TRUE(choose_exit(s));
+        }
+        EXPECT_EQ(s.exit_status(), e.status);
+        EXPECT_EQ(s.stty_after(), s.stty_before());
+        EXPECT_FALSE(s.stty_before().empty());
+        EXPECT_EQ(s.pane("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} "
+                         "#{mouse_button_flag} #{mouse_standard_flag} #{cursor_flag}"),
+                  "0 0 0 0 0 1");
+        EXPECT_TRUE(s.wait_gone("TAVO for RQ-540"));
+        if (e.signal) {
+            // The changes are kept in a backup.
+            const fs::path backups = s.root() / "home/.local/share/tavo/backups";
+            int unsaved = 0;
+            std::error_code ignored;
+            for (const auto& f : fs::directory_iterator(backups, ignored))
+                unsaved += f.path().filename().string().ends_with("-unsaved.ch");
+            EXPECT_EQ(unsaved, 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace e2e
