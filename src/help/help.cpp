@@ -383,10 +383,12 @@ void Help::view(int topic) {
 // "MORE" and an arrow on the frame where there is more text above or below.
 void Help::mark_frame() {
     const int attr = uint8_t(atr[1]);
+    // Without a mark the frame's own line is drawn again.
+    const uint8_t line = platform::frame_glyph(atr[0], 5);
     const auto mark = [&](int row, bool more, uint8_t arrow) {
         static constexpr char word[] = "MORE ";
         for (int i = 0; i < 6; ++i) {
-            const uint8_t ch = !more ? 0xCD : i < 5 ? uint8_t(word[i]) : arrow;
+            const uint8_t ch = !more ? line : i < 5 ? uint8_t(word[i]) : arrow;
             // Rows -1 and 10 of the inside are the frame's top and bottom.
             window->update(row, 49 + i, platform::make_cell(ch, uint8_t(attr)));
         }

@@ -150,6 +150,11 @@ void Console::set_mouse(int x, int y, int buttons) {
     mouse_buttons_ = buttons & 7;
 }
 
+uint8_t frame_glyph(int type, int which) {
+    if (type < 0 || type > 4 || which < 0 || which > 5) return ' ';
+    return frame_chars[type][which];
+}
+
 Console& console() { return *current; }
 void set_console(Console* c) { current = c; }
 bool has_console() { return current != nullptr; }

@@ -125,6 +125,10 @@ private:
     bool break_ = false;
 };
 
+// A frame character: `which` 0 top-left, 1 top-right, 2 bottom-left,
+// 3 bottom-right, 4 vertical side, 5 horizontal side.
+uint8_t frame_glyph(int type, int which);
+
 // The console in force. The program installs the terminal; tests install a
 // headless console.
 Console& console();
