@@ -41,8 +41,8 @@ fs::path write_data_file(const fs::path& path, const Image& image) {
     return path;
 }
 
-std::string port(const Session& s, const char* name) {
-    return (s.root() / name).string();
+std::string com1(const Session& s) {
+    return (s.root() / "com1").string();
 }
 
 TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
@@ -55,7 +55,7 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     ASSERT_TRUE(
         s.wait_row(14, "        CH-2    134.00000     off    off      134.00000     off    off"));
 
-    RadioSim radio({"--send", sent.string(), "--link", port(s, "com1")});
+    RadioSim radio({"--send", sent.string(), "--link", com1(s)});
     ASSERT_FALSE(radio.device().empty()) << radio.output();
     s.keys({"M-r"});
     ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
@@ -80,19 +80,10 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     EXPECT_EQ(s.row(15), "        CH-3    ---.-----    -----   ---      ---.-----    -----   ---");
     EXPECT_EQ(radio.finish(), 0) << radio.output();
 
-    // Written back, through the other port, the image is the one read, byte
-    // for byte.
-    s.keys({"M-e"});
-    ASSERT_TRUE(s.wait_row(24, "  Computer setting"));
-    s.keys({"s"});
-    ASSERT_TRUE(s.wait_text("[CONFIGURATION]"));
-    s.keys({"Down", "Space"});
-    ASSERT_TRUE(s.wait_text("║ COM PORT  COM2   ║"));
-    s.keys({"Escape"});
-    ASSERT_TRUE(
-        s.wait_row(6, " FREQ BAND   UHF             PRESCALAR  1/64            COM PORT   COM2"));
+    // Written back by a radio now behind the same port, the image is the
+    // one read, byte for byte.
     const fs::path received = s.root() / "received.ch";
-    RadioSim radio2({"--receive", received.string(), "--raw", "--link", port(s, "com2")});
+    RadioSim radio2({"--receive", received.string(), "--raw", "--link", com1(s)});
     ASSERT_FALSE(radio2.device().empty()) << radio2.output();
     s.keys({"M-r"});
     ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
@@ -131,7 +122,7 @@ TEST(Radio, AFailedReadShowsWhyAndKeepsTheData) {
         if (!f.radio.empty()) {
             std::vector<std::string> args = {
                 "--send", write_data_file(s.root() / "site7.ch", site7()).string(), "--link",
-                port(s, "com1")};
+                com1(s)};
             args.insert(args.end(), f.radio.begin(), f.radio.end());
             radio.emplace(args);
             ASSERT_FALSE(radio->device().empty()) << radio->output();

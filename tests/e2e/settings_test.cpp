@@ -38,7 +38,7 @@ testing::AssertionResult switch_display(Session& s, const std::string& from,
     return s.wait_gone("[CONFIGURATION]");
 }
 
-TEST(Settings, ColorAndBackRebuildTheScreenKeepTheDataAndStoreTheChoice) {
+TEST(Settings, DisplayTypeAndPortsSwitchWithTheDataKeptAndTheTypeStored) {
     Session s;
     ASSERT_TRUE(s.to_main_screen());
     s.keys({"Down"});
@@ -64,6 +64,20 @@ TEST(Settings, ColorAndBackRebuildTheScreenKeepTheDataAndStoreTheChoice) {
     ASSERT_TRUE(cfg);
     EXPECT_EQ(cfg->size(), 62u);
     EXPECT_EQ(cfg->substr(0, 7), std::string("\x00\x00\x00\x71\x7F\x73\x7E", 7));
+
+    // The ports switch for the run; the header shows the new ones.
+    s.keys({"M-e"});
+    ASSERT_TRUE(s.wait_row(24, "  Computer setting"));
+    s.keys({"s"});
+    ASSERT_TRUE(s.wait_text("[CONFIGURATION]"));
+    s.keys({"Down", "Space", "Down", "Space"});
+    ASSERT_TRUE(s.wait_text("║ LPT PORT  LPT2   ║"));
+    EXPECT_TRUE(s.wait_text("║ COM PORT  COM2   ║"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(
+        s.wait_row(7, " FREQ RANGE  134 - 174MHZ    REF OSC    EXT             PRINTER    LPT2"));
+    EXPECT_EQ(s.row(6), " FREQ BAND   VHF             PRESCALAR  1/64            COM PORT   COM2");
+    EXPECT_TRUE(wait_colours(s, 4, 1, 34, 47));
 
     ASSERT_TRUE(switch_display(s, "COLOR", "MONO"));
     ASSERT_TRUE(wait_colours(s, 4, 1, -1, -1));
