@@ -9,102 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 namespace test {
-
-void ScriptConsole::key(uint16_t word, uint8_t shift) {
-    Step s(Step::key);
-    s.word = word;
-    s.shift = shift;
-    steps_.push_back(std::move(s));
-}
-
-void ScriptConsole::keys(std::initializer_list<uint16_t> words) {
-    for (uint16_t w : words)
-        key(w);
-}
-
-void ScriptConsole::type(std::string_view text) {
-    for (char ch : text)
-        key(platform::key_for_char(uint8_t(ch)));
-}
-
-void ScriptConsole::alt(char letter) {
-    key(platform::alt_key_for_char(uint8_t(letter)), 0x08);
-}
-
-void ScriptConsole::ctrl_break() {
-    steps_.push_back(Step(Step::brk));
-}
-
-void ScriptConsole::mouse_step(int row, int col, int buttons) {
-    Step s(Step::mouse);
-    s.x = col * 8;
-    s.y = row * 8;
-    s.buttons = buttons;
-    steps_.push_back(std::move(s));
-}
-
-// The pointer arrives first, so the queue sees the move and each button
-// change at polls of their own.
-void ScriptConsole::click(int row, int col, int button) {
-    mouse_step(row, col, 0);
-    mouse_step(row, col, button);
-    mouse_step(row, col, 0);
-}
-
-void ScriptConsole::look(std::function<void()> check) {
-    Step s(Step::look);
-    s.check = std::move(check);
-    steps_.push_back(std::move(s));
-}
-
-std::string ScriptConsole::text(int row, int col, int len) const {
-    std::string s;
-    for (int c = col; c < col + len && c < platform::screen_cols; ++c)
-        s += char(platform::cell_char(read_cell(row, c)));
-    return s;
-}
-
-void ScriptConsole::pump(int64_t timeout_us) {
-    // Steps go to waits only; a program that keeps looking without waiting
-    // is given one after a while, so a polling loop cannot hold it.
-    if (timeout_us <= 0 && ++looks_without_wait_ < 100'000) return;
-    looks_without_wait_ = 0;
-    give_step();
-}
-
-void ScriptConsole::give_step() {
-    if (steps_.empty()) give_up();
-    Step s = std::move(steps_.front());
-    steps_.pop_front();
-    switch (s.kind) {
-    case Step::key:
-        push_key(s.word, s.shift);
-        break;
-    case Step::mouse:
-        set_mouse(s.x, s.y, s.buttons);
-        break;
-    case Step::brk:
-        raise_break();
-        break;
-    case Step::look:
-        s.check();
-        break;
-    }
-}
-
-void ScriptConsole::give_up() const {
-    std::string shown;
-    for (int r = 0; r < platform::screen_rows; ++r) {
-        std::string line = row_text(r);
-        for (char& ch : line)
-            if (uint8_t(ch) < 0x20 || uint8_t(ch) >= 0x7F) ch = '#';
-        shown += line + "\n";
-    }
-    throw std::runtime_error("the program waits for input after the last step:\n" + shown);
-}
 
 std::string row_of(std::initializer_list<std::pair<int, std::string_view>> pieces) {
     std::string row(platform::screen_cols, ' ');
@@ -121,14 +27,7 @@ void ProgramTest::write_help_file() {
 }
 
 ProgramTest::ProgramTest() {
-    platform::set_clock(&clock);
-    platform::set_console(&screen);
     write_help_file();
-}
-
-ProgramTest::~ProgramTest() {
-    platform::set_console(nullptr);
-    platform::set_clock(nullptr);
 }
 
 int ProgramTest::run(std::vector<std::string> args) {
@@ -138,7 +37,7 @@ int ProgramTest::run(std::vector<std::string> args) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const int status = tavo_main(int(args.size()), argv.data());
-    EXPECT_TRUE(screen.done()) << "the program ended before the script did";
+    EXPECT_TRUE(screen.script_empty()) << "the program ended before the script did";
     return status;
 }
 

@@ -54,7 +54,7 @@ TEST_F(CritErr, BoxWithShadowOverTheScreenAndTheScreenPutBackExactly) {
     });
     screen.type("r");
     EXPECT_EQ(crit_err_handler('a', 0, 2), 1);
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(cells(), cells_before);
     EXPECT_EQ(screen.mouse_hide_count(), 0);
 }
@@ -69,7 +69,7 @@ TEST_F(CritErr, OnlyROrCEndTheBoxInEitherCase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         crit_err_flag = 0;
-        const int chirps_before = screen.chirps();
+        const int chirps_before = chirps();
         const std::string keys = c.keys;
         for (size_t i = 0; i + 1 < keys.size(); ++i) {
             screen.type(keys.substr(i, 1));
@@ -78,9 +78,9 @@ TEST_F(CritErr, OnlyROrCEndTheBoxInEitherCase) {
         screen.key(key::esc);
         screen.type(keys.substr(keys.size() - 1));
         EXPECT_EQ(crit_err_handler(0, 0, 7), c.answer);
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(crit_err_flag, c.flag);
-        EXPECT_EQ(screen.chirps() - chirps_before, c.chirps + 1); // Esc chirps too
+        EXPECT_EQ(chirps() - chirps_before, c.chirps + 1); // Esc chirps too
         EXPECT_EQ(screen.row_text(10), before[10]);
     }
 }
@@ -110,7 +110,7 @@ TEST_F(CritErr, TitleOnlyForADriveAndATextForEveryCode) {
         });
         screen.type("c");
         EXPECT_EQ(crit_err_handler(c.drive, 0, c.code), 3);
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(crit_err_flag, c.code);
     }
 }

@@ -84,7 +84,7 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
     choose("RADIO1.CH");
     expect_shown(11, 27, " SAVES OK ");
     disc_save();
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
     EXPECT_STREQ(curr_file, "RADIO1.CH");
     EXPECT_EQ(data_edited, 0);
 
@@ -104,7 +104,7 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
     screen.key(key::down); // past ".."
     screen.key(key::enter);
     disc_load();
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(image_of_state(), saved_state);
     EXPECT_EQ(hardware.split, -7.5);
     EXPECT_STREQ(curr_file, "COPY.CH");
@@ -128,7 +128,7 @@ TEST_F(DataFile, SavingOverAFileAsksFirst) {
         });
         screen.key(c.answer);
         disc_save();
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         const std::string now = test::slurp(dir.file("OLD.CH"));
         if (c.replaced) {
             EXPECT_EQ(now.size(), 78u);
@@ -172,7 +172,7 @@ TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
         expect_shown(9, 22, "PROBLEM WRITING TO FILE");
         screen.key(key::enter);
         disc_save();
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(test::slurp(dir.file("OLD.CH")), old);
         EXPECT_EQ(files_here(), std::set<std::string>{"OLD.CH"});
         EXPECT_STREQ(curr_file, "before.ch");
@@ -198,7 +198,7 @@ TEST_F(DataFile, WriteProtectedAsksAndRetriesOrGivesUp) {
                      retried ? " SAVES OK " : "PROBLEM OPENING FILE");
         if (!retried) screen.key(key::enter);
         disc_save();
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(std::filesystem::exists(dir.file("NEW.CH")), retried);
         EXPECT_EQ(crit_err_flag, retried ? 5 : 0);
         EXPECT_STREQ(curr_file, retried ? "NEW.CH" : "before.ch");
@@ -212,7 +212,7 @@ TEST_F(DataFile, APatternAcceptedWithOkCreatesNoFile) {
     expect_shown(9, 22, "PROBLEM OPENING FILE");
     screen.key(key::enter);
     disc_save();
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
     EXPECT_TRUE(files_here().empty());
     EXPECT_STREQ(curr_file, "before.ch");
 }
@@ -245,7 +245,7 @@ TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
         EXPECT_EQ(hardware.split, c.split);
         EXPECT_EQ(data_edited, 0);
     }
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
 }
 
 TEST_F(DataFile, AShortFileChangesNothing) {
@@ -260,7 +260,7 @@ TEST_F(DataFile, AShortFileChangesNothing) {
         expect_shown(9, 22, "PROBLEM READING FROM FILE");
         screen.key(key::enter);
         EXPECT_EQ(disc_read("SHORT.CH"), 0);
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(eeprom_data, image_before);
         EXPECT_EQ(image_of_state(), state);
         EXPECT_EQ(hardware.split, -7.5);
@@ -274,7 +274,7 @@ TEST_F(DataFile, AMissingFileIsNamedInTheMessage) {
     expect_shown(12, 27, "   PRESS ANY KEY");
     screen.key(key::enter);
     EXPECT_EQ(disc_read("GONE.CH"), 0);
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
 }
 
 TEST_F(DataFile, OpenRefusesANameThatIsNotThere) {
@@ -287,7 +287,7 @@ TEST_F(DataFile, OpenRefusesANameThatIsNotThere) {
     expect_shown(10, 37, "NOPE.CH     "); // the selector stays open
     screen.key(key::esc);
     disc_load();
-    EXPECT_TRUE(screen.done());
+    EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(image_of_state(), state);
     EXPECT_STREQ(curr_file, "before.ch");
     EXPECT_EQ(data_edited, 1);

@@ -35,7 +35,7 @@ class Selector : public test::FilesTest {
                           platform::attr_directory);
         char name[80] = {};
         const int chosen = dialog.select(name, sizeof name);
-        EXPECT_TRUE(screen.done());
+        EXPECT_TRUE(screen.script_empty());
         return chosen ? name : "";
     }
     // The mark and the twelve name columns of list row r (0 to 7).
@@ -193,7 +193,7 @@ TEST_F(Selector, DirectoriesAreEnteredAndLeft) {
     const std::string top = cwd();
     const std::string sub = top + "/SUB";
     const struct {
-        std::function<void(test::ScriptConsole&)> act;
+        std::function<void(platform::HeadlessConsole&)> act;
         std::string to;
         int chirps;
     } cases[] = {
@@ -211,14 +211,14 @@ TEST_F(Selector, DirectoriesAreEnteredAndLeft) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
         ASSERT_EQ(platform::change_dir(top.c_str()), 0);
-        const int chirps = screen.chirps();
+        const int chirps_before = chirps();
         c.act(screen);
         screen.look(
             [&] { EXPECT_EQ(screen.text(7, 14, 35), padded(fs::canonical(c.to).string(), 35)); });
         screen.key(key::esc);
         EXPECT_EQ(run(), "");
         EXPECT_EQ(cwd(), fs::canonical(c.to).string());
-        EXPECT_EQ(screen.chirps() - chirps, c.chirps);
+        EXPECT_EQ(chirps() - chirps_before, c.chirps);
     }
     ASSERT_EQ(platform::change_dir(top.c_str()), 0);
 }
@@ -274,9 +274,9 @@ TEST_F(Selector, ADoubleClickOnAFileAcceptsIt) {
     touch("B.CH");
     screen.click(12, 16); // B.CH, alone
     screen.look([&] { EXPECT_EQ(name_field(), "B.CH        "); });
-    screen.pass_ms(300);
+    screen.pause_ms(300);
     screen.click(11, 16); // A.CH, too late to be a double click
-    screen.pass_ms(100);
+    screen.pause_ms(100);
     screen.click(11, 16); // and again, in time
     EXPECT_EQ(run(), "A.CH");
 }

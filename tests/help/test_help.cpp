@@ -1,9 +1,9 @@
 #include "help/help.h"
 
-#include "help/step_console.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "support/headless.h"
+#include "support/toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -56,25 +56,23 @@ std::string padded(const std::string& s) {
     return s + std::string(60 - s.size(), ' ');
 }
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public test::ToolkitTest {
   protected:
+    HelpTest() : ToolkitTest(platform::ScriptDelivery::when_waiting) {}
     ~HelpTest() override { platform::clear_injected_failures(); }
 
     // Rows 6 to 15 hold the window's text, columns 11 to 70.
-    std::string window_row(int r) const { return con().text(6 + r, 11, 60); }
-    void expect_lines_from(int first) const {
+    std::string window_row(int r) { return screen().text(6 + r, 11, 60); }
+    void expect_lines_from(int first) {
         for (int r = 0; r < 10; ++r)
             EXPECT_EQ(window_row(r), padded(numbered(first + r))) << "window row " << r;
     }
     // The marks on the frame above and below the text.
-    std::string upper_mark() const { return con().text(5, 60, 6); }
-    std::string lower_mark() const { return con().text(16, 60, 6); }
+    std::string upper_mark() { return screen().text(5, 60, 6); }
+    std::string lower_mark() { return screen().text(16, 60, 6); }
     // The text row of a message box whose corner is at row 10, column 25.
-    std::string message_row(int line, int width) const { return con().text(11 + line, 27, width); }
+    std::string message_row(int line, int width) { return screen().text(11 + line, 27, width); }
 
-    test::StepConsole& con() const { return platform_.screen; }
-
-    mutable test::StepPlatform platform_;
     test::TempDir dir_;
 };
 
@@ -128,18 +126,18 @@ TEST_F(HelpTest, IndexThatPassesForCurrentButPointsElsewhereIsNotTrusted) {
 TEST_F(HelpTest, WithoutAnIndexTopicsAreFoundByScanningTheHelpFile) {
     write_file("TAVO.HLP", topic_of(3, 12));
     platform::inject_failure(platform::FileOp::open, EACCES, 1, "HDX");
-    con().look([&] { EXPECT_EQ(message_row(0, 24), "CANNOT CREATE HELP INDEX"); });
-    con().key(key::enter);
-    con().look([&] { EXPECT_EQ(message_row(0, 17), "CANNOT BUILD HELP"); });
-    con().key(key::enter);
+    screen().look([&] { EXPECT_EQ(message_row(0, 24), "CANNOT CREATE HELP INDEX"); });
+    screen().key(key::enter);
+    screen().look([&] { EXPECT_EQ(message_row(0, 17), "CANNOT BUILD HELP"); });
+    screen().key(key::enter);
     Help h("TAVO", atr);
     EXPECT_TRUE(h.index_path().empty());
     EXPECT_FALSE(fs::exists("TAVO.HDX"));
 
-    con().look([&] { expect_lines_from(0); });
-    con().key(key::esc);
+    screen().look([&] { expect_lines_from(0); });
+    screen().key(key::esc);
     h.display(3);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 // --- topics ----------------------------------------------------------------------
@@ -158,16 +156,16 @@ TEST_F(HelpTest, TopicsShowTheirTextCutToChunksOfFiftyNineCharacters) {
     };
     Help h("TAVO", atr);
     for (const auto& c : cases) {
-        con().look([&] {
+        screen().look([&] {
             for (int r = 0; r < 3; ++r)
                 EXPECT_EQ(window_row(r), padded(c.rows[r])) << "topic " << c.topic << " row " << r;
-            EXPECT_EQ(con().text(5, 10, 62), "\xC9" + std::string(26, '\xCD') + "[HELP]" +
-                                                 std::string(28, '\xCD') + "\xBB");
+            EXPECT_EQ(screen().text(5, 10, 62), "\xC9" + std::string(26, '\xCD') + "[HELP]" +
+                                                    std::string(28, '\xCD') + "\xBB");
         });
-        con().key(key::esc);
+        screen().key(key::esc);
         h.display(c.topic);
     }
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, LineFeedsAloneEndLinesWithoutScrollingTheWindow) {
@@ -175,10 +173,10 @@ TEST_F(HelpTest, LineFeedsAloneEndLinesWithoutScrollingTheWindow) {
     std::erase(unix_text, '\r');
     write_file("TAVO.HLP", unix_text);
     Help h("TAVO", atr);
-    con().look([&] { expect_lines_from(0); });
-    con().key(key::esc);
+    screen().look([&] { expect_lines_from(0); });
+    screen().key(key::esc);
     h.display(2);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, TopicsThatCannotBeShownSayWhy) {
@@ -189,30 +187,31 @@ TEST_F(HelpTest, TopicsThatCannotBeShownSayWhy) {
     } cases[] = {{99, "INVALID HELP INDEX"}, {6, "SORRY, SOFTWARE BUG READING HELP"}};
     Help h("TAVO", atr);
     for (const auto& c : cases) {
-        con().look([&] {
-            EXPECT_EQ(con().text(11, 25, int(c.message.size()) + 4), "\xBA " + c.message + " \xBA");
+        screen().look([&] {
+            EXPECT_EQ(screen().text(11, 25, int(c.message.size()) + 4),
+                      "\xBA " + c.message + " \xBA");
         });
-        con().key(key::enter);
+        screen().key(key::enter);
         h.display(c.topic);
         EXPECT_EQ(window_row(0), std::string(60, ' ')) << "topic " << c.topic;
     }
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, MissingHelpFileIsReportedAtStartAndOnEveryRequest) {
-    con().look([&] {
+    screen().look([&] {
         EXPECT_EQ(message_row(0, 29), "SORRY, NO HELP FILE AVAILABLE");
         EXPECT_EQ(message_row(1, 28), "CHECK YOUR DISTRIBUTION DISK");
         EXPECT_EQ(message_row(2, 21), "     FOR 'NOSUCH.HLP'");
     });
-    con().key(key::enter);
+    screen().key(key::enter);
     Help h("NOSUCH", atr);
     EXPECT_FALSE(h.available());
 
-    con().look([&] { EXPECT_EQ(message_row(0, 29), "SORRY, NO HELP FILE AVAILABLE"); });
-    con().key(key::enter);
+    screen().look([&] { EXPECT_EQ(message_row(0, 29), "SORRY, NO HELP FILE AVAILABLE"); });
+    screen().key(key::enter);
     h.display(1);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 // --- the viewer ----------------------------------------------------------------
@@ -220,80 +219,80 @@ TEST_F(HelpTest, MissingHelpFileIsReportedAtStartAndOnEveryRequest) {
 TEST_F(HelpTest, PgDnMovesNineLinesAndStopsAtTheLastWindow) {
     write_file("TAVO.HLP", topic_of(2, 25));
     Help h("TAVO", atr);
-    con().look([&] {
+    screen().look([&] {
         expect_lines_from(0);
         EXPECT_EQ(upper_mark(), no_more);
         EXPECT_EQ(lower_mark(), "MORE \x1F");
     });
-    con().key(key::pgdn);
-    con().look([&] {
+    screen().key(key::pgdn);
+    screen().look([&] {
         expect_lines_from(9);
         EXPECT_EQ(upper_mark(), "MORE \x1E");
         EXPECT_EQ(lower_mark(), "MORE \x1F");
     });
-    con().key(key::pgdn);
-    con().look([&] {
+    screen().key(key::pgdn);
+    screen().look([&] {
         expect_lines_from(15);
         EXPECT_EQ(upper_mark(), "MORE \x1E");
         EXPECT_EQ(lower_mark(), no_more);
-        EXPECT_EQ(con().char_at(14, 71), 0xB2); // the thumb at the end of the bar
+        EXPECT_EQ(screen().char_at(14, 71), 0xB2); // the thumb at the end of the bar
     });
-    con().key(key::pgdn);
-    con().look([&] { expect_lines_from(15); });
-    con().key(key::pgup);
-    con().look([&] { expect_lines_from(6); });
-    con().key(key::esc);
+    screen().key(key::pgdn);
+    screen().look([&] { expect_lines_from(15); });
+    screen().key(key::pgup);
+    screen().look([&] { expect_lines_from(6); });
+    screen().key(key::esc);
     h.display(2);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, OnlyTheFirstFortyLinesOfATopicAreShown) {
     write_file("TAVO.HLP", topic_of(2, 45));
     Help h("TAVO", atr);
     for (int i = 0; i < 5; ++i)
-        con().key(key::pgdn);
-    con().look([&] {
+        screen().key(key::pgdn);
+    screen().look([&] {
         expect_lines_from(30);
         EXPECT_EQ(lower_mark(), no_more);
     });
-    con().key(key::esc);
+    screen().key(key::esc);
     h.display(2);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, TenLinesFitAndNeitherScrollNorShowMarks) {
     write_file("TAVO.HLP", topic_of(2, 10));
     Help h("TAVO", atr);
-    con().key(key::down);
-    con().key(key::pgdn);
-    con().look([&] {
+    screen().key(key::down);
+    screen().key(key::pgdn);
+    screen().look([&] {
         expect_lines_from(0);
         EXPECT_EQ(upper_mark(), no_more);
         EXPECT_EQ(lower_mark(), no_more);
-        EXPECT_EQ(con().char_at(7, 71), 0xB2); // the thumb where it started
+        EXPECT_EQ(screen().char_at(7, 71), 0xB2); // the thumb where it started
     });
-    con().key(key::esc);
+    screen().key(key::esc);
     h.display(2);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, ScrollBarArrowsAndThumbMoveTheText) {
     write_file("TAVO.HLP", topic_of(2, 30));
     Help h("TAVO", atr);
     // Press and release on the down arrow: one line.
-    con().mouse(15, 71, 0);
-    con().mouse(15, 71, platform::mouse_left);
-    con().mouse(15, 71, 0);
-    con().look([&] { expect_lines_from(1); });
+    screen().mouse(15, 71, 0);
+    screen().mouse(15, 71, platform::mouse_left);
+    screen().mouse(15, 71, 0);
+    screen().look([&] { expect_lines_from(1); });
     // The thumb dragged to the last track cell: the last window.
-    con().mouse(7, 71, 0);
-    con().mouse(7, 71, platform::mouse_left);
-    con().mouse(14, 71, platform::mouse_left);
-    con().mouse(14, 71, 0);
-    con().look([&] { expect_lines_from(20); });
-    con().key(key::esc);
+    screen().mouse(7, 71, 0);
+    screen().mouse(7, 71, platform::mouse_left);
+    screen().mouse(14, 71, platform::mouse_left);
+    screen().mouse(14, 71, 0);
+    screen().look([&] { expect_lines_from(20); });
+    screen().key(key::esc);
     h.display(2);
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 TEST_F(HelpTest, ClosingPutsBackTheScreenAndTheCursor) {
@@ -302,26 +301,26 @@ TEST_F(HelpTest, ClosingPutsBackTheScreenAndTheCursor) {
     for (int c = 0; c < 80; ++c)
         platform::console().write_cell(8, c, platform::make_cell('#', 0x1E));
     platform::console().cursor_to(20, 7);
-    const std::string row8 = con().text(8, 0, 80);
+    const std::string row8 = screen().text(8, 0, 80);
 
     const struct {
         const char* how;
         std::function<void()> close;
     } cases[] = {{"right button",
                   [&] {
-                      con().mouse(3, 3, 0);
-                      con().mouse(3, 3, platform::mouse_right);
+                      screen().mouse(3, 3, 0);
+                      screen().mouse(3, 3, platform::mouse_right);
                   }},
-                 {"Esc", [&] { con().key(key::esc); }}};
+                 {"Esc", [&] { screen().key(key::esc); }}};
     for (const auto& c : cases) {
-        con().look([&] { EXPECT_FALSE(con().cursor_visible()); });
+        screen().look([&] { EXPECT_FALSE(screen().cursor_visible()); });
         c.close();
         h.display(2);
-        EXPECT_EQ(con().text(8, 0, 80), row8) << c.how;
-        EXPECT_EQ(con().cursor_row(), 20) << c.how;
-        EXPECT_EQ(con().cursor_col(), 7) << c.how;
+        EXPECT_EQ(screen().text(8, 0, 80), row8) << c.how;
+        EXPECT_EQ(screen().cursor_row(), 20) << c.how;
+        EXPECT_EQ(screen().cursor_col(), 7) << c.how;
     }
-    EXPECT_TRUE(con().done());
+    EXPECT_TRUE(screen().script_empty());
 }
 
 } // namespace

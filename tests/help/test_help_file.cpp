@@ -1,9 +1,9 @@
 // The help file that ships with the program.
 #include "help/help.h"
 
-#include "help/step_console.h"
 #include "platform/keys.h"
 #include "support/headless.h"
+#include "support/toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -77,19 +77,19 @@ TEST(ShippedHelpFile, LinesFitTheWindowAndTopicsTheLineBuffer) {
 }
 
 TEST(ShippedHelpFile, EveryTopicTheProgramAsksForShowsText) {
-    test::StepPlatform platform;
+    test::ToolkitPlatform pc(platform::ScriptDelivery::when_waiting);
     test::TempDir dir;
     std::filesystem::copy_file(shipped, dir.file("TAVO.HLP"));
     Help h("TAVO", nullptr);
     ASSERT_FALSE(h.index_path().empty());
     for (int t : asked_for()) {
-        platform.screen.look([&] {
-            EXPECT_NE(platform.screen.text(6, 11, 60), std::string(60, ' ')) << "topic " << t;
-            EXPECT_EQ(platform.screen.text(5, 37, 6), "[HELP]") << "topic " << t;
+        pc.screen.look([&] {
+            EXPECT_NE(pc.screen.text(6, 11, 60), std::string(60, ' ')) << "topic " << t;
+            EXPECT_EQ(pc.screen.text(5, 37, 6), "[HELP]") << "topic " << t;
         });
-        platform.screen.key(key::esc);
+        pc.screen.key(key::esc);
         h.display(t);
-        EXPECT_TRUE(platform.screen.done()) << "topic " << t;
+        EXPECT_TRUE(pc.screen.script_empty()) << "topic " << t;
     }
 }
 

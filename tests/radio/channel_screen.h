@@ -78,23 +78,23 @@ class ChannelScreen : public ToolkitTest {
         return rows;
     }
 
-    // The screen (frame characters shown as '#') as it stood when `run` ran
-    // out of scripted input while waiting for more.
-    std::vector<std::string> screen_while_waiting(const std::function<void()>& run) {
-        screen().set_idle_limit_ms(1000);
-        try {
-            run();
-        } catch (const platform::HeadlessScriptExhausted& e) {
-            std::istringstream in(e.what());
-            std::string line;
-            std::getline(in, line); // the explanation
-            std::vector<std::string> rows;
-            while (std::getline(in, line))
+    // The screen (frame characters shown as '#') as it stands when `run`
+    // first waits for input, where `check` runs too; Esc then closes
+    // whatever `run` opened.
+    std::vector<std::string> screen_while_waiting(const std::function<void()>& run,
+                                                  const std::function<void()>& check = {}) {
+        std::vector<std::string> rows(25, std::string(80, ' '));
+        screen().look([&] {
+            rows.clear();
+            std::istringstream in(screen().screen_text());
+            for (std::string line; std::getline(in, line);)
                 rows.push_back(line);
-            return rows;
-        }
-        ADD_FAILURE() << "the program did not wait for input";
-        return std::vector<std::string>(25, std::string(80, ' '));
+            if (check) check();
+        });
+        screen().key(key::esc);
+        run();
+        EXPECT_TRUE(screen().script_empty()) << "the program did not wait for input";
+        return rows;
     }
 };
 

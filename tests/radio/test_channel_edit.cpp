@@ -123,10 +123,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreqEdit, ::testing::ValuesIn(freq_cases),
 TEST_F(ChannelEdit, FrequencyEditorWorksInTheHighlightOnTheCell) {
     globals.draw_page();
     at(3, 4);
-    const auto shown = screen_while_waiting([&] { press(ch('1')); });
+    const auto shown =
+        screen_while_waiting([&] { press(ch('1')); },
+                             [&] {
+                                 EXPECT_EQ(screen().attr_at(16, 46), test::channel_high);
+                                 EXPECT_EQ(screen().attr_at(16, 54), test::channel_high);
+                             });
     EXPECT_EQ(shown[16].substr(46, 9), "134.00000");
-    EXPECT_EQ(screen().attr_at(16, 46), test::channel_high);
-    EXPECT_EQ(screen().attr_at(16, 54), test::channel_high);
 }
 
 // --- switching a channel or its transmitter on and off -----------------------

@@ -8,7 +8,7 @@
 
 namespace test {
 
-HeadlessPlatform::HeadlessPlatform() {
+HeadlessPlatform::HeadlessPlatform(platform::ScriptDelivery delivery) : screen(clock, delivery) {
     platform::set_clock(&clock);
     platform::set_console(&screen);
 }

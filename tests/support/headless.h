@@ -13,24 +13,25 @@ namespace test {
 
 // Installs the manual clock and the headless console; removes them again.
 class HeadlessPlatform {
-public:
-    HeadlessPlatform();
+  public:
+    explicit HeadlessPlatform(
+        platform::ScriptDelivery delivery = platform::ScriptDelivery::every_look);
     ~HeadlessPlatform();
 
     platform::ManualClock clock;
-    platform::HeadlessConsole screen{clock};
+    platform::HeadlessConsole screen;
 };
 
 // A temporary working directory for the life of the object; the previous
 // working directory comes back afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
     std::string previous_;
 };

@@ -9,15 +9,27 @@
 
 namespace test {
 
+// The headless platform with the event queue running, for the life of the
+// object.
+class ToolkitPlatform : public HeadlessPlatform {
+  public:
+    explicit ToolkitPlatform(
+        platform::ScriptDelivery delivery = platform::ScriptDelivery::every_look)
+        : HeadlessPlatform(delivery) {
+        start_event_queue();
+    }
+    ~ToolkitPlatform() { stop_event_queue(); }
+};
+
 class ToolkitTest : public ::testing::Test {
   public:
-    ToolkitTest() { start_event_queue(); }
-    ~ToolkitTest() override { stop_event_queue(); }
+    explicit ToolkitTest(platform::ScriptDelivery delivery = platform::ScriptDelivery::every_look)
+        : platform_(delivery) {}
 
     platform::HeadlessConsole& screen() { return platform_.screen; }
     platform::ManualClock& clock() { return platform_.clock; }
 
-    HeadlessPlatform platform_;
+    ToolkitPlatform platform_;
 };
 
 } // namespace test
