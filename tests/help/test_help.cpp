@@ -276,6 +276,20 @@ TEST_F(HelpTest, TenLinesFitAndNeitherScrollNorShowMarks) {
     EXPECT_TRUE(screen().script_empty());
 }
 
+TEST_F(HelpTest, WithoutAMarkTheFrameKeepsItsOwnLine) {
+    // A single-line frame, as the monochrome colours give the viewer.
+    const signed char single[6] = {1, 0x07, 0x70, 0x07, 0x0F, 0};
+    write_file("TAVO.HLP", topic_of(2, 25));
+    Help h("TAVO", single);
+    screen().look([&] {
+        EXPECT_EQ(upper_mark(), std::string(6, '\xC4'));
+        EXPECT_EQ(lower_mark(), "MORE \x1F");
+    });
+    screen().key(key::esc);
+    h.display(2);
+    EXPECT_TRUE(screen().script_empty());
+}
+
 TEST_F(HelpTest, ScrollBarArrowsAndThumbMoveTheText) {
     write_file("TAVO.HLP", topic_of(2, 30));
     Help h("TAVO", atr);
