@@ -55,6 +55,22 @@ TEST(ChannelList, KeysAndClicksEditFrequenciesTonesAndSwitches) {
     ASSERT_TRUE(
         s.wait_row(14, "        CH-2    146.52000    100.0   off      ---.-----    100.0   off"));
     EXPECT_EQ(s.row(13), "        CH-1    134.00000     off    off      134.00000     off    off");
+
+    // Cursor keys as other terminals send them.
+    const std::pair<const char*, const char*> moves[] = {
+        {"\x1b[1;5F", "46,18"}, // xterm Ctrl+End: last channel, same column
+        {"\x1b[1;5H", "16,13"}, // xterm Ctrl+Home: first channel, first column
+        {"\x1b[4~", "67,13"},   // screen's End: last column
+        {"\x1b[1~", "16,13"},   // screen's Home
+        {"\x1b[B", "16,14"},    // Down
+    };
+    for (const auto& [sequence, cursor] : moves) {
+        s.bytes(sequence);
+        EXPECT_TRUE(
+            poll_until([&] { return s.pane("#{cursor_x},#{cursor_y}") == cursor; }, time_limit))
+            << "after " << sequence + 1 << " the cursor is at "
+            << s.pane("#{cursor_x},#{cursor_y}");
+    }
 }
 
 // The form's rows, screen rows 5 to 14 from column 5.

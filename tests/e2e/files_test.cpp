@@ -127,7 +127,7 @@ TEST(Print, TheReportReachesThePrinterFileWithCrLfLineEnds) {
     s.keys({"p"});
     ASSERT_TRUE(s.wait_text("SET UP PRINTER"));
     s.keys({"y"});
-    const std::optional<std::string> report = s.wait_file(printer, 1);
+    const std::optional<std::string> report = s.wait_file(printer);
     ASSERT_TRUE(report);
     ASSERT_TRUE(s.wait_gone("PRINTING ... PLEASE WAIT"));
     const std::string text = *read_file(printer);

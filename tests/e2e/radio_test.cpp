@@ -83,7 +83,9 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     // Written back by a radio now behind the same port, the image is the
     // one read, byte for byte.
     const fs::path received = s.root() / "received.ch";
-    RadioSim radio2({"--receive", received.string(), "--raw", "--link", com1(s)});
+    // The pacing is timed on this side of the line: a busy machine may see a
+    // byte a little late, and the next one that much early.
+    RadioSim radio2({"--receive", received.string(), "--raw", "--jitter", "10", "--link", com1(s)});
     ASSERT_FALSE(radio2.device().empty()) << radio2.output();
     s.keys({"M-r"});
     ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));

@@ -46,7 +46,7 @@ std::string sh_quoted(std::string_view s) {
 // Runs a program with the given arguments and answers what it wrote on
 // its standard output. The tmux server started by the first call inherits
 // this environment, less TMUX, so a test run inside tmux is not nested.
-std::string run(const std::vector<std::string>& argv, int* status) {
+std::string run(const std::vector<std::string>& argv) {
     int out[2];
     if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -78,9 +78,7 @@ std::string run(const std::vector<std::string>& argv, int* status) {
             if (n > 0) text.append(buf, size_t(n));
     }
     ::close(out[0]);
-    int st = -1;
-    if (spawned == 0) ::waitpid(pid, &st, 0);
-    if (status) *status = spawned == 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
     return text;
 }
 
@@ -110,9 +108,7 @@ void apply_sgr(std::string_view params, Cell& state) {
         codes.push_back(end > i ? std::atoi(std::string(params.substr(i, end - i)).c_str()) : 0);
         i = end + 1;
     } while (i <= params.size());
-    const auto indexed = [](int n) { return n < 8 ? 30 + n : n < 16 ? 90 + n - 8 : 1000 + n; };
-    for (size_t k = 0; k < codes.size(); ++k) {
-        const int c = codes[k];
+    for (const int c : codes) {
         if (c == 0) {
             const bool line_set = state.line_set;
             state = Cell{};
@@ -133,13 +129,6 @@ void apply_sgr(std::string_view params, Cell& state) {
             state.bg = c;
         } else if (c == 49) {
             state.bg = -1;
-        } else if ((c == 38 || c == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
-            const int n = indexed(codes[k + 2]);
-            if (c == 38)
-                state.fg = n;
-            else
-                state.bg = n >= 1000 ? n : n + 10;
-            k += 2;
         }
     }
 }
@@ -167,14 +156,21 @@ std::vector<std::vector<Cell>> parse_cells(const std::string& text) {
         } else if (c == 0x1B) {
             i += 2;
         } else {
-            Cell cell = state;
-            const size_t n = std::min(utf8_length(c), text.size() - i);
-            cell.glyph = text.substr(i, n);
-            rows.back().push_back(cell);
-            i += n;
+            rows.back().push_back(state);
+            i += std::min(utf8_length(c), text.size() - i);
         }
     }
     return rows;
+}
+
+std::string dump(const std::vector<std::string>& lines) {
+    std::string s = "\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        char n[24];
+        std::snprintf(n, sizeof n, "%2zu|", i);
+        s += n + lines[i] + "\n";
+    }
+    return s;
 }
 
 void append_hex(std::string_view bytes, std::vector<std::string>& args) {
@@ -254,8 +250,6 @@ Session::Session(Launch launch) {
         {"TAVO_LPT2", (root_ / "lpt2").string()},
         {"LANG", launch.lang},
     };
-    for (const auto& [name, value] : launch.env)
-        env.emplace_back(name, value);
 
     std::string script = "#!/bin/sh\nunset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE ESCDELAY\n";
     for (const auto& [name, value] : env)
@@ -287,10 +281,10 @@ Session::~Session() {
     fs::remove_all(root_, ignored);
 }
 
-std::string Session::tmux(const std::vector<std::string>& args, int* status) {
+std::string Session::tmux(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {TAVO_E2E_TMUX, "-S", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv, status);
+    return run(argv);
 }
 
 void Session::input(const std::vector<std::string>& args, bool lone_escape) {
@@ -353,16 +347,6 @@ std::string Session::pane(std::string_view format) {
     return out;
 }
 
-std::string Session::dump(const std::vector<std::string>& lines) {
-    std::string s = "\n";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        char n[24];
-        std::snprintf(n, sizeof n, "%2zu|", i);
-        s += n + lines[i] + "\n";
-    }
-    return s;
-}
-
 testing::AssertionResult
 Session::wait_until(const std::function<bool(const std::vector<std::string>&)>& ready,
                     std::string_view what) {
@@ -407,15 +391,15 @@ testing::AssertionResult Session::wait_gone(std::string_view text) {
         "no \"" + std::string(text) + "\"");
 }
 
-std::optional<std::string> Session::wait_file(const fs::path& path, size_t at_least) {
+std::optional<std::string> Session::wait_file(const fs::path& path) {
     std::optional<std::string> contents;
     poll_until(
         [&] {
             contents = read_file(path);
-            return contents && contents->size() >= at_least;
+            return contents && !contents->empty();
         },
         time_limit);
-    return contents && contents->size() >= at_least ? contents : std::nullopt;
+    return contents && !contents->empty() ? contents : std::nullopt;
 }
 
 testing::AssertionResult Session::to_main_screen() {

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -25,11 +24,10 @@ std::string tavo_exe();
 std::string radio_sim_exe();
 fs::path source_dir();
 
-// One screen cell as tmux shows it: the glyph and the SGR state.
+// How tmux shows one screen cell: its SGR state.
 struct Cell {
-    std::string glyph; // UTF-8
-    int fg = -1;       // SGR colour number (30-37, 90-97), -1 for the default
-    int bg = -1;       // 40-47, 100-107, -1 for the default
+    int fg = -1; // SGR colour number (30-37, 90-97), -1 for the default
+    int bg = -1; // 40-47, 100-107, -1 for the default
     bool bold = false;
     bool reverse = false;
     bool line_set = false; // drawn in the DEC special graphics set
@@ -40,8 +38,6 @@ struct Launch {
     int rows = 25;
     std::vector<std::string> args;
     std::string lang = "C.UTF-8";
-    // Added to (or replacing) the environment the program starts with.
-    std::vector<std::pair<std::string, std::string>> env;
 };
 
 class Session {
@@ -85,8 +81,8 @@ class Session {
     testing::AssertionResult wait_text(std::string_view text);
     testing::AssertionResult wait_row(int r, std::string_view text);
     testing::AssertionResult wait_gone(std::string_view text);
-    // Waits for a file the program writes; answers its contents.
-    std::optional<std::string> wait_file(const fs::path& path, size_t at_least = 1);
+    // Waits for a file to hold something; answers its contents.
+    std::optional<std::string> wait_file(const fs::path& path);
 
     // The start-up notice about the missing noname.ch, then the main screen.
     testing::AssertionResult to_main_screen();
@@ -98,10 +94,8 @@ class Session {
     std::string stty_before();
     std::string stty_after();
 
-    static std::string dump(const std::vector<std::string>& lines);
-
   private:
-    std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
+    std::string tmux(const std::vector<std::string>& args);
     std::string capture(bool codes);
     // A lone Esc is told from the start of a key sequence by a short pause:
     // whatever follows one waits until that pause has passed.
