@@ -1,10 +1,10 @@
 #include "app/settings.h"
+#include "link/clone.h"
 #include "link/image.h"
 #include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
 #include "link/waits.h"
-#include "platform/serial.h"
 #include "tui/box.h"
 
 void download() {
@@ -22,27 +22,14 @@ void download() {
     flush_port();
     format(eeprom_data, curr_file);
     image_crossed(eeprom_data, Crossing::write);
-    // The radio needs a second after the switch sequence before the first byte.
-    delay(1000);
-
-    bar_column = 12;
-    spinner_column = 24;
-    box.rowcol(6, bar_column);
-    for (int i = 0; i < 10; ++i)
-        box.putch(bar_empty);
-
-    auto& port = platform::serial();
-    for (int i = 0; i < int(eeprom_size); ++i) {
-        // The radio stores each byte before it can take the next.
-        delay(20);
-        if (port.send(com_port, eeprom_data[size_t(i)]) & platform::line_timeout) {
-            chirp();
-            box.hilite();
-            box.rowcol(3, 6);
-            box.puts("       NOT CONNECTED      ");
-            wait();
-            return;
-        }
+    const auto starting = [&box] {
+        bar_column = 12;
+        spinner_column = 24;
+        box.rowcol(6, bar_column);
+        for (int i = 0; i < 10; ++i)
+            box.putch(bar_empty);
+    };
+    const auto progress = [&box](int i) {
         if (i % 7 == 0) {
             box.rowcol(6, bar_column + i / 7);
             box.putch(bar_block);
@@ -51,6 +38,14 @@ void download() {
         box.printf("%3d%%", (i + 1) * 100 / 70);
         box.rowcol(6, spinner_column);
         box.printf("(%c)", spinner());
+    };
+    if (send_to_radio(eeprom_data, starting, progress) == Sent::not_connected) {
+        chirp();
+        box.hilite();
+        box.rowcol(3, 6);
+        box.puts("       NOT CONNECTED      ");
+        wait();
+        return;
     }
     show_success(box, 6, download_atr);
 }

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "link/clone.h"
 #include "link/image.h"
 #include "link/image_hook.h"
 #include "link/radio.h"
@@ -6,7 +7,6 @@
 #include "link/waits.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/serial.h"
 #include "radio/channels.h"
 #include "tui/box.h"
 #include "tui/button.h"
@@ -20,27 +20,10 @@ namespace {
 
 using Image = std::array<uint8_t, eeprom_size>;
 
-// Between two looks for the radio's first byte the port may wait this long:
-// short enough that the 10,800 looks before the first keyboard check pass
-// in about a second, long enough not to spin.
-constexpr int64_t look_wait_us = 50;
-
-enum class FirstByte { arriving, line_error, cancelled };
-
-// Polls until the radio starts sending. The keyboard is looked at only on
-// every 1,200th look once 10,000 have passed; any key but Esc is dropped.
-FirstByte wait_first_byte() {
-    auto& port = platform::serial();
+// The operator's way out while the radio is silent: any key but Esc is dropped.
+bool esc_pressed() {
     auto& con = platform::console();
-    for (uint16_t looks = 0;; ++looks) {
-        const uint16_t word = port.status(com_port);
-        if (word & platform::line_data_ready) return FirstByte::arriving;
-        if (word & receive_errors) return FirstByte::line_error;
-        if (looks > 10000 && looks % 1200 == 0 && con.key_waiting() != 0 &&
-            con.read_key() == key::esc)
-            return FirstByte::cancelled;
-        port.wait_data(com_port, look_wait_us);
-    }
+    return con.key_waiting() != 0 && con.read_key() == key::esc;
 }
 
 void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
@@ -76,34 +59,10 @@ bool receive_image(Image& image) {
     box.puts("Move CH selector from Ch 1 to Ch 2");
     box.normal();
 
-    switch (wait_first_byte()) {
-    case FirstByte::cancelled:
-        return false;
-    case FirstByte::line_error:
-        chirp();
-        box.hilite();
-        box.rowcol(3, 1);
-        box.puts("           TIME OUT               ");
-        wait();
-        return false;
-    case FirstByte::arriving:
-        break;
-    }
-
-    auto& port = platform::serial();
     bar_column = 12;
     spinner_column = 24;
-    // The poll has just seen this byte waiting.
-    image[0] = uint8_t(port.receive(com_port));
-    for (int i = 1; i < int(eeprom_size); ++i) {
-        const uint16_t word = port.receive(com_port);
-        if (word & receive_errors) {
-            char port_line[24];
-            std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", com_port + 1);
-            show_failure(box, "CHECK THE LEAD IS", port_line);
-            return false;
-        }
-        image[size_t(i)] = uint8_t(word);
+    const auto progress = [&box](int i) {
+        if (i == 0) return;
         if ((i - 1) % 14 == 0) {
             box.rowcol(5, bar_column + (i - 1) / 7);
             box.putch(bar_block);
@@ -116,6 +75,27 @@ bool receive_image(Image& image) {
             box.rowcol(5, spinner_column);
             box.printf("(%c)", spinner());
         }
+    };
+    const Received received = receive_from_radio(image, esc_pressed, progress);
+    switch (received) {
+    case Received::cancelled:
+        return false;
+    case Received::no_start:
+        chirp();
+        box.hilite();
+        box.rowcol(3, 1);
+        box.puts("           TIME OUT               ");
+        wait();
+        return false;
+    case Received::broken: {
+        char port_line[24];
+        std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", com_port + 1);
+        show_failure(box, "CHECK THE LEAD IS", port_line);
+        return false;
+    }
+    case Received::ok:
+    case Received::bad_sum:
+        break;
     }
     box.rowcol(5, bar_column);
     for (int i = 0; i < 10; ++i)
@@ -123,7 +103,7 @@ bool receive_image(Image& image) {
     box.rowcol(5, spinner_column + 4);
     box.printf("100%%");
 
-    if (image_sum(image) != image[sum_byte]) {
+    if (received == Received::bad_sum) {
         show_failure(box, "CHECKSUM ERROR");
         return false;
     }

@@ -1,0 +1,71 @@
+#include "link/clone.h"
+
+#include "app/settings.h"
+#include "link/transfer.h"
+#include "link/waits.h"
+#include "platform/serial.h"
+
+namespace {
+
+// Between two looks for the radio's first byte the port may wait this long:
+// short enough that the 10,800 looks before the first question to give_up
+// pass in about a second, long enough not to spin.
+constexpr int64_t look_wait_us = 50;
+
+enum class FirstByte { arriving, line_error, cancelled };
+
+FirstByte wait_first_byte(const std::function<bool()>& give_up) {
+    auto& port = platform::serial();
+    for (uint16_t looks = 0;; ++looks) {
+        const uint16_t word = port.status(com_port);
+        if (word & platform::line_data_ready) return FirstByte::arriving;
+        if (word & receive_errors) return FirstByte::line_error;
+        if (looks > 10000 && looks % 1200 == 0 && give_up()) return FirstByte::cancelled;
+        port.wait_data(com_port, look_wait_us);
+    }
+}
+
+} // namespace
+
+Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
+                            const std::function<bool()>& give_up,
+                            const std::function<void(int index)>& progress) {
+    switch (wait_first_byte(give_up)) {
+    case FirstByte::cancelled:
+        return Received::cancelled;
+    case FirstByte::line_error:
+        return Received::no_start;
+    case FirstByte::arriving:
+        break;
+    }
+
+    auto& port = platform::serial();
+    // The poll has just seen this byte waiting.
+    image[0] = uint8_t(port.receive(com_port));
+    progress(0);
+    // Only `progress` runs between two bytes: the radio does not wait.
+    for (int i = 1; i < int(eeprom_size); ++i) {
+        const uint16_t word = port.receive(com_port);
+        if (word & receive_errors) return Received::broken;
+        image[size_t(i)] = uint8_t(word);
+        progress(i);
+    }
+    return image_sum(image) == image[sum_byte] ? Received::ok : Received::bad_sum;
+}
+
+Sent send_to_radio(std::span<const uint8_t, eeprom_size> image,
+                   const std::function<void()>& starting,
+                   const std::function<void(int index)>& progress) {
+    // The radio needs a second after the switch sequence before the first byte.
+    delay(1000);
+    starting();
+    auto& port = platform::serial();
+    for (int i = 0; i < int(eeprom_size); ++i) {
+        // The radio stores each byte before it can take the next.
+        delay(20);
+        if (port.send(com_port, image[size_t(i)]) & platform::line_timeout)
+            return Sent::not_connected;
+        progress(i);
+    }
+    return Sent::ok;
+}

@@ -1,0 +1,37 @@
+// The cloning transfers as bytes on the lead of com_port, without a screen:
+// the waits, pacing and checks that every front end of a transfer shares.
+#pragma once
+
+#include "link/image.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+enum class Received {
+    ok,        // all 70 bytes, and byte 69 is their sum
+    cancelled, // give_up said so before the first byte came
+    no_start,  // a line error while waiting for the first byte
+    broken,    // a line error on one of bytes 1 to 69
+    bad_sum,   // all 70 bytes, but byte 69 is not the sum of the others
+};
+
+// Waits, with no time limit of its own, for the radio to start sending, then
+// takes its 70 bytes into `image`. While waiting, `give_up` is asked on every
+// 1,200th look once 10,000 looks have passed; `progress` is told the index of
+// each byte stored, 0 to 69.
+Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
+                            const std::function<bool()>& give_up,
+                            const std::function<void(int index)>& progress);
+
+enum class Sent {
+    ok,
+    not_connected, // the port could not send a byte within its time-out
+};
+
+// Pauses a second, tells `starting`, then sends the 70 bytes, each after a
+// pause of 20 ms; `progress` is told the index of each byte sent. Stops at
+// the first byte that could not be sent.
+Sent send_to_radio(std::span<const uint8_t, eeprom_size> image,
+                   const std::function<void()>& starting,
+                   const std::function<void(int index)>& progress);
