@@ -1,0 +1,92 @@
+#include "print/report.h"
+
+#include "radio/channels.h"
+#include "radio/hardware.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+namespace {
+
+using Put = std::function<void(const std::string&)>;
+
+// An index outside its table prints as nothing rather than reading past the end.
+template <std::size_t N> const char* text_of(const std::array<const char*, N>& table, int index) {
+    return index >= 0 && std::size_t(index) < N ? table[std::size_t(index)] : "";
+}
+
+void put_f(const Put& put, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void put_f(const Put& put, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    put(text);
+}
+
+void put_channel(const Put& put, int number, const Channel& ch) {
+    put_f(put, "    CH-%d    ", number);
+    if (!ch.in_use) {
+        put("---.-----   -----   ---      ---.-----    -----   ---\n\n");
+        return;
+    }
+    put_f(put, "%8.5f   ", ch.rx_freq);
+    switch (ch.tone_type) {
+    case tone_ctcss:
+        put_f(put, "%s   off      ", text_of(ctcss_tab, ch.rx_ctcss));
+        break;
+    case tone_dcs:
+        put_f(put, " off    %s      ", text_of(dcs_tab, ch.rx_dcs));
+        break;
+    default:
+        put(" off    off      ");
+        break;
+    }
+    put_f(put, "%8.5f    ", ch.tx_freq);
+    switch (ch.tone_type) {
+    case tone_ctcss:
+        put_f(put, "%s   off\n\n", text_of(ctcss_tab, ch.tx_ctcss));
+        break;
+    case tone_dcs:
+        put_f(put, " off    %s\n\n", text_of(dcs_tab, ch.tx_dcs));
+        break;
+    default:
+        put(" off    off\n\n");
+        break;
+    }
+}
+
+} // namespace
+
+void write_report(const Put& put, const char* file_name, const Hardware& hw,
+                  const RadioSys& radio) {
+    put("\n\n\n");
+    put("     ***********************************************************\n");
+    put("     ******       Ostrel RQ-540 Portable Transceiver      ******\n");
+    put("     ***********************************************************\n");
+    put("\n");
+    put_f(put, "                                                   File Name: %-12s\n", file_name);
+    put("\n\n\n\n");
+    put("Hardware Environments\n\n");
+    put_f(put, "     Band                     :  %s\n", text_of(freq_cmts, hw.band));
+    put_f(put, "     Ref Osc                  :  %s\n", text_of(xtal_str, hw.ref_osc));
+    put_f(put, "     First IF                 :  %4.1fMHz (%s side)\n", hw.if_freq,
+          text_of(inj_side, hw.injection));
+    put_f(put, "     Prescalar                :  %s\n", text_of(pre_str, hw.prescaler));
+    put_f(put, "     Channel Spacing          :  %s\n\n\n\n\n", text_of(spc_str, hw.spacing));
+    put("Channel Data\n\n");
+    put("                         Decoders                      Encoders\n");
+    put("             Rx Freq.   CTCSS   DCS       Tx Freq.    CTCSS   DCS\n");
+    // The rule is in the printer's own line characters (code page 437).
+    put(std::string(12, ' ') + std::string(52, '\xC4') + "-\n\n");
+    for (int i = 0; i < channel_count; ++i)
+        put_channel(put, i + 1, radio.chan[std::size_t(i)]);
+    put("\f\n");
+}

@@ -1,0 +1,14 @@
+// The parameter report's text, for the printer or any other output.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class Hardware;
+class RadioSys;
+
+// Hands the report to `put` piece by piece, in order: plain newlines (a
+// printer's text stream makes them CR LF), the rule in code page 437 line
+// characters, and a form feed that ends the page.
+void write_report(const std::function<void(const std::string&)>& put, const char* file_name,
+                  const Hardware& hw, const RadioSys& radio);
