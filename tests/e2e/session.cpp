@@ -1,5 +1,6 @@
 #include "e2e/session.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +277,17 @@ Session::Session(Launch launch) {
 }
 
 Session::~Session() {
+    // Told to end by the hang-up that ending the server brings, the program
+    // would still write its backup into the directory being removed; a
+    // program still running is stopped dead first, and the wrapper has
+    // noted its end before the server goes.
+    if (!fs::exists(root_ / "status")) {
+        const int pid = std::atoi(read_file(root_ / "tavo.pid").value_or("0").c_str());
+        std::error_code error;
+        const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        if (pid > 0 && exe == fs::path(tavo_exe()) && ::kill(pid, SIGKILL) == 0)
+            poll_until([&] { return fs::exists(root_ / "status"); }, time_limit);
+    }
     tmux({"kill-server"});
     std::error_code ignored;
     fs::remove_all(root_, ignored);
