@@ -92,7 +92,7 @@ const std::vector<PullDown> pull_downs = {
      {{2, "│ INFO  │", "  Information on TAVO"}, {3, "│ OTHER │", "  TAVO Help Overview"}}},
 };
 
-TEST(MainScreen, MenusShowTheirOptionsAndEachOptionsComment) {
+TEST(MainScreen, MenusShowTheirOptionsAndCommentsAndCtrlCIsABreak) {
     Session s;
     ASSERT_TRUE(s.to_main_screen());
     s.keys({"F10"});
@@ -117,8 +117,17 @@ TEST(MainScreen, MenusShowTheirOptionsAndEachOptionsComment) {
     // Alt+letter opens its menu directly.
     s.keys({"M-r"});
     ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
-    s.keys({"Escape"});
+
+    // Ctrl-C is Ctrl-Break: the menu closes and a warning shows; the
+    // program goes on.
+    s.keys({"C-c"});
+    ASSERT_TRUE(s.wait_text("DON'T DO THAT, .."));
+    EXPECT_TRUE(s.wait_text("IT MIGHT DO SOME DAMAGE!"));
+    EXPECT_EQ(columns(s.row(2), 13, 12), "            ");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.wait_gone("IT MIGHT DO SOME DAMAGE!"));
     ASSERT_TRUE(s.wait_row(24, title_line));
+    EXPECT_EQ(s.row(2), "                         TAVO for RQ-540  --  V 2.12");
 }
 
 TEST(MainScreen, MouseOpensHelpAndChoosesInfo) {
