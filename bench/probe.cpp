@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
@@ -34,8 +35,19 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
+// What a failed measurement must not leave behind.
+std::vector<pid_t> children;
+std::vector<fs::path> scratch_dirs;
+
 [[noreturn]] void die(const std::string& why) {
     std::fprintf(stderr, "bench_probe: %s\n", why.c_str());
+    for (pid_t pid : children) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    std::error_code ignored;
+    for (const fs::path& dir : scratch_dirs)
+        fs::remove_all(dir, ignored);
     std::exit(2);
 }
 
@@ -106,6 +118,7 @@ struct Scratch {
         std::string templ = (fs::temp_directory_path() / "tavo-probe-XXXXXX").string();
         if (!mkdtemp(templ.data())) die("no scratch directory");
         dir = templ;
+        scratch_dirs.push_back(dir);
         fs::copy_file(data_file, dir / "noname.ch");
     }
     ~Scratch() {
@@ -128,6 +141,7 @@ Child start_program(const char* tavo, const fs::path& dir, const std::string& co
     c.fd = master;
     c.pid = fork();
     if (c.pid < 0) die("cannot fork");
+    if (c.pid > 0) children.push_back(c.pid);
     if (c.pid == 0) {
         setsid();
         const int s = open(slave.c_str(), O_RDWR);
@@ -156,6 +170,7 @@ Child start_radio(const char* radio_sim, std::vector<std::string> args, std::str
     Child c;
     c.pid = fork();
     if (c.pid < 0) die("cannot fork");
+    if (c.pid > 0) children.push_back(c.pid);
     if (c.pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
@@ -246,9 +261,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     for (int i = 2; i < argc; ++i)
         paths.push_back(fs::absolute(argv[i]).string());
-    if (what == "startup" && argc == 4) return startup(paths[0].c_str(), paths[1].c_str());
-    if ((what == "download" || what == "upload") && argc == 5)
-        return transfer(what == "upload", paths[0].c_str(), paths[1].c_str(), paths[2].c_str());
+    try {
+        if (what == "startup" && argc == 4) return startup(paths[0].c_str(), paths[1].c_str());
+        if ((what == "download" || what == "upload") && argc == 5)
+            return transfer(what == "upload", paths[0].c_str(), paths[1].c_str(), paths[2].c_str());
+    } catch (const std::exception& e) {
+        die(e.what());
+    }
     std::fprintf(stderr, "usage: bench_probe startup TAVO DATAFILE\n"
                          "       bench_probe download|upload TAVO RADIO_SIM DATAFILE\n");
     return 2;

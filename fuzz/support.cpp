@@ -34,24 +34,17 @@ std::string_view Reader::rest() {
 }
 
 ScratchDir::ScratchDir() {
-    static const std::string dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "tavo-fuzz-XXXXXX").string();
-        if (!mkdtemp(templ.data())) fail("no scratch directory");
-        return templ;
-    }();
-    // Removed when the run ends, however many inputs it saw.
-    static const bool cleanup = std::atexit([] {
-                                    std::error_code ignored;
-                                    std::filesystem::remove_all(dir, ignored);
-                                }) == 0;
-    (void)cleanup;
+    std::string templ = (std::filesystem::temp_directory_path() / "tavo-fuzz-XXXXXX").string();
+    if (!mkdtemp(templ.data())) fail("no scratch directory");
+    dir_ = templ;
     previous_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(dir_);
 }
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
 }
 
 Session::Session() {

@@ -37,9 +37,10 @@ class Reader {
     size_t pos_ = 0;
 };
 
-// A private working directory, made once for the process, is the current
-// one for the life of the object; the fuzzer's own directory comes back
-// afterwards, as its corpus paths may be relative.
+// A new private working directory is the current one for the life of the
+// object, so that no file of one input reaches the next; then it is removed
+// and the fuzzer's own directory comes back, as its corpus paths may be
+// relative.
 class ScratchDir {
   public:
     ScratchDir();
@@ -48,6 +49,7 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
 
   private:
+    std::string dir_;
     std::string previous_;
 };
 
