@@ -16,7 +16,6 @@ TEST(ChannelList, KeysAndClicksEditFrequenciesTonesAndSwitches) {
 
     // The decoder's CTCSS list; the encoder takes the tone too while it has none.
     s.keys({"Right", "Space"});
-    ASSERT_TRUE(s.wait_text("CTCSS"));
     ASSERT_TRUE(s.wait_until(
         [](const auto& rows) {
             return columns(rows[11], 40, 11).find("CTCSS") != std::string::npos;
@@ -48,9 +47,7 @@ TEST(ChannelList, KeysAndClicksEditFrequenciesTonesAndSwitches) {
 
     // A left click moves the cursor; Space there inhibits the transmitter.
     s.click(14, 50);
-    ASSERT_TRUE(
-        poll_until([&] { return s.pane("#{cursor_x},#{cursor_y}") == "46,14"; }, time_limit))
-        << s.pane("#{cursor_x},#{cursor_y}");
+    ASSERT_TRUE(poll_until([&] { return s.cursor() == "46,14"; }, time_limit)) << s.cursor();
     s.keys({"Space"});
     ASSERT_TRUE(
         s.wait_row(14, "        CH-2    146.52000    100.0   off      ---.-----    100.0   off"));
@@ -66,10 +63,8 @@ TEST(ChannelList, KeysAndClicksEditFrequenciesTonesAndSwitches) {
     };
     for (const auto& [sequence, cursor] : moves) {
         s.bytes(sequence);
-        EXPECT_TRUE(
-            poll_until([&] { return s.pane("#{cursor_x},#{cursor_y}") == cursor; }, time_limit))
-            << "after " << sequence + 1 << " the cursor is at "
-            << s.pane("#{cursor_x},#{cursor_y}");
+        EXPECT_TRUE(poll_until([&] { return s.cursor() == cursor; }, time_limit))
+            << "after " << sequence + 1 << " the cursor is at " << s.cursor();
     }
 }
 

@@ -57,7 +57,8 @@ TEST(MainScreen, StartsWithTheMissingFileNoticeThenTheHeaderAndChannelList) {
     EXPECT_TRUE(s.cells(2)[25].reverse);
     EXPECT_FALSE(s.cells(4)[1].reverse);
     EXPECT_TRUE(s.cells(4)[13].bold);
-    EXPECT_EQ(s.pane("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 16,13");
+    EXPECT_EQ(s.pane("#{cursor_flag}"), "1");
+    EXPECT_EQ(s.cursor(), "16,13");
 }
 
 struct Option {

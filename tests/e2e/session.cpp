@@ -285,7 +285,7 @@ Session::~Session() {
         const int pid = std::atoi(read_file(root_ / "tavo.pid").value_or("0").c_str());
         std::error_code error;
         const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-        if (pid > 0 && exe == fs::path(tavo_exe()) && ::kill(pid, SIGKILL) == 0)
+        if (pid > 0 && exe == fs::weakly_canonical(tavo_exe()) && ::kill(pid, SIGKILL) == 0)
             poll_until([&] { return fs::exists(root_ / "status"); }, time_limit);
     }
     tmux({"kill-server"});

@@ -70,8 +70,10 @@ class Session {
     std::string row(int r);
     // The cells of one row, with their colours.
     std::vector<Cell> cells(int r);
-    // A tmux format of the pane, such as "#{cursor_x}".
+    // A tmux format of the pane, such as "#{cursor_flag}".
     std::string pane(std::string_view format);
+    // The text cursor as "column,row".
+    std::string cursor() { return pane("#{cursor_x},#{cursor_y}"); }
 
     // Polls the screen until `ready` holds or a few seconds pass; the failure
     // message shows the screen.
