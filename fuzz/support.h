@@ -25,7 +25,6 @@ class Reader {
   public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t u16() { return uint16_t(byte() | byte() << 8); }
     // The bytes up to the next `separator` (or the end), which is skipped.
     std::string_view until(std::string_view separator);
     std::string_view rest();
