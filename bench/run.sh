@@ -35,6 +35,8 @@ cp "$data" "$scratch/idle/noname.ch"
 tmux -L "$sock" new-session -d -x 80 -y 25 -c "$scratch/idle" "$tavo"
 sleep 1
 pid="$(tmux -L "$sock" list-panes -F '#{pane_pid}')"
+# The pane's shell may have started the program as its child.
+[ "$(cat "/proc/$pid/comm")" = tavo ] || pid="$(pgrep -P "$pid" -x tavo)"
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 before="$(ticks)"
 sleep 10
