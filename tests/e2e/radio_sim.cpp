@@ -91,6 +91,11 @@ void RadioSim::tell() {
         ssize_t w = ::write(to_, "\n", 1);
 }
 
+void RadioSim::stop() {
+    if (pid_ > 0 && !status_) ::kill(pid_, SIGTERM);
+    finish();
+}
+
 std::optional<int> RadioSim::finish() {
     if (pid_ < 0) return std::nullopt;
     poll_until(

@@ -23,6 +23,8 @@ class RadioSim {
     const std::string& device() const { return device_; }
     // The operator's cue: the radio sends now, or times the lead-in from now.
     void tell();
+    // The lead pulled out: the stand-in ends and its device goes.
+    void stop();
     // Its exit status once it has ended, none after a few seconds.
     std::optional<int> finish();
     // Everything it reported, one line each.

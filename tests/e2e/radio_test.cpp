@@ -106,22 +106,28 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
 }
 
 struct Failure {
+    const char* what;
     std::vector<std::string> radio; // no radio: nothing at the port
+    bool pulled_out;                // the lead goes while the radio is awaited
+    // Each shown, or with several lines, one of them.
     std::vector<std::string> shown;
 };
 
 TEST(Radio, AFailedReadShowsWhyAndKeepsTheData) {
     const std::vector<Failure> failures = {
-        {{}, {"PROBLEM WITH COM PORT"}},
-        {{"--bad-sum"}, {"CHECKSUM ERROR"}},
-        {{"--silent-after", "30"}, {"CHECK THE LEAD IS", "CONNECTED TO COM1"}},
+        {"no device", {}, false, {"PROBLEM WITH COM PORT"}},
+        {"wrong sum", {"--bad-sum"}, false, {"CHECKSUM ERROR"}},
+        {"radio falls silent", {"--silent-after", "30"}, false, {"CHECK THE LEAD IS"}},
+        // The port reports the loss as a failed start or a broken line,
+        // whichever it sees first.
+        {"lead pulled out", {}, true, {"TIME OUT", "CHECK THE LEAD IS"}},
     };
     for (const Failure& f : failures) {
-        SCOPED_TRACE(f.shown.front());
+        SCOPED_TRACE(f.what);
         Session s;
         ASSERT_TRUE(s.to_main_screen());
         std::optional<RadioSim> radio;
-        if (!f.radio.empty()) {
+        if (!f.radio.empty() || f.pulled_out) {
             std::vector<std::string> args = {
                 "--send", write_data_file(s.root() / "site7.ch", site7()).string(), "--link",
                 com1(s)};
@@ -136,12 +142,24 @@ TEST(Radio, AFailedReadShowsWhyAndKeepsTheData) {
             ASSERT_TRUE(s.wait_text("Release PTT Switch, then press [SPACE]."));
             s.keys({"Space"});
             ASSERT_TRUE(s.wait_text("Move CH selector from Ch 1 to Ch 2"));
-            radio->tell();
+            if (f.pulled_out)
+                radio->stop();
+            else
+                radio->tell();
         }
-        for (const std::string& text : f.shown)
-            ASSERT_TRUE(s.wait_text(text));
+        const auto showing = [&](const std::vector<std::string>& rows) {
+            for (const std::string& text : f.shown)
+                for (const std::string& r : rows)
+                    if (r.find(text) != std::string::npos) return true;
+            return false;
+        };
+        ASSERT_TRUE(s.wait_until(showing, "the failure"));
+        if (f.shown.front() == "CHECK THE LEAD IS") {
+            EXPECT_TRUE(s.wait_text("CONNECTED TO COM1"));
+        }
         s.keys({"Enter"});
-        ASSERT_TRUE(s.wait_gone(f.shown.front()));
+        ASSERT_TRUE(
+            s.wait_until([&](const auto& rows) { return !showing(rows); }, "the box closed"));
         ASSERT_TRUE(s.wait_row(24, "    F3 for DCS Compliment     F10 for Menus"));
         EXPECT_EQ(s.row(4),
                   " FILE        noname.ch       SPACING    5.0,6.25KHZ     PRIVILEGE  DEALER");
