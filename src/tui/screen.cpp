@@ -44,9 +44,12 @@ void zScreenArea::init(const signed char* attrs, int save_flag, int shadow_flag)
     save = save_flag != 0;
     shadow = shadow_flag != 0;
     status = 0;
+    platform::Console& con = platform::console();
+    // The area's colour becomes the display's, so that what writes through
+    // the display next (a field editor inside the window) draws in it.
+    con.set_attr(current_attr);
     if (!save) return; // nothing drawn: what is on the screen stays
 
-    platform::Console& con = platform::console();
     zEQ.hidemouse();
     saved_cursor_row = con.cursor_row();
     saved_cursor_col = con.cursor_col();

@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "support/toolkit.h"
+#include "tui/box.h"
 #include "tui/eq.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,20 @@ TEST_F(FieldEditors, FreqOpeningDigitReplacesFirstCharacterAndEnterStores) {
     EXPECT_EQ(field(9), "446.52000");
     EXPECT_EQ(screen().mouse_hide_count(), hidden);
     EXPECT_FALSE(screen().cursor_visible());
+}
+
+TEST_F(FieldEditors, FieldInsideAFreshBoxIsDrawnInTheBoxColours) {
+    constexpr signed char box_attrs[6] = {1, 0x1E, 0x70, 0x18, 0x1C, 0};
+    screen().set_attr(0x07);
+    zBox box(field_row - 1, field_col - 1, 3, 11, box_attrs);
+    Freq_editor ed(9, 0);
+    double mhz = 146.52;
+    keys({key::enter});
+
+    ed.edit(field_row, field_col, &mhz);
+    EXPECT_EQ(field(9), "146.52000");
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(screen().attr_at(field_row, field_col + c), 0x1E) << "col " << c;
 }
 
 TEST_F(FieldEditors, FreqEscKeepsTheOpeningKey) {
