@@ -1,0 +1,196 @@
+#include "cli/check.h"
+
+#include "cli/commands.h"
+#include "cli/data_file.h"
+#include "cli/options.h"
+#include "files/files.h"
+#include "link/image.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* help_text =
+    "usage: rq540 check FILE.ch...\n"
+    "\n"
+    "Says what is wrong with each data file, one line a fault: a size other than\n"
+    "78 bytes, a wrong sum, first IF digits that are not decimal, tone numbers\n"
+    "past their tables, a channel whose decoder and encoder mix CTCSS and DCS,\n"
+    "and frequencies that do not load as they are stored (outside the band, or\n"
+    "not on the channel raster). A sound file gives one line saying so.\n"
+    "\n"
+    "Exit status: 0 every file is sound, 1 a fault was found, 2 usage error,\n"
+    "3 a file could not be read.\n";
+
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string hex_bytes(std::span<const uint8_t> bytes) {
+    std::string s;
+    for (const uint8_t b : bytes)
+        s += text(s.empty() ? "%02X" : " %02X", b);
+    return s;
+}
+
+bool all_decimal(std::span<const uint8_t> bytes) {
+    for (const uint8_t b : bytes)
+        if ((b >> 4) > 9 || (b & 0x0F) > 9) return false;
+    return true;
+}
+
+void check_if(std::span<const uint8_t, eeprom_size> image, std::vector<std::string>& found) {
+    const std::array<int, 3> digits = {image[1] >> 4, image[1] & 0x0F, image[2] >> 4};
+    for (const int d : digits) {
+        if (d <= 9) continue;
+        found.push_back(text("first IF is stored as the digits %d, %d, %d, which are not all "
+                             "decimal digits; it loads as %.1f MHz",
+                             digits[0], digits[1], digits[2], hardware.if_freq));
+        return;
+    }
+}
+
+// A tone number the flags say is present, and where it points.
+void check_tone(int number, const char* side, uint8_t flags, uint8_t present_bit, uint8_t dcs_bit,
+                uint8_t stored, std::vector<std::string>& found) {
+    if (!(flags & present_bit)) return;
+    const bool dcs = flags & dcs_bit;
+    const size_t entries = dcs ? dcs_tab.size() - 1 : ctcss_tab.size() - 1;
+    // 0xFF is the direction switched off.
+    if (stored == 0xFF || stored < entries) return;
+    found.push_back(text("CH-%d: %s tone %d is past the %zu %s; it loads as off", number, side,
+                         stored + 1, entries, dcs ? "DCS codes" : "CTCSS tones"));
+}
+
+// The record's stored kHz against what the decoded frequency encodes as.
+void check_freq(int number, const char* side, std::span<const uint8_t> stored, double loaded,
+                std::vector<std::string>& found) {
+    Channel probe;
+    probe.in_use = 1;
+    probe.rx_freq = loaded;
+    std::array<uint8_t, channel_bytes> again{};
+    probe.format(again);
+    if (std::equal(stored.begin(), stored.end(), again.begin() + 3)) return;
+
+    if (!all_decimal(stored)) {
+        found.push_back(text("CH-%d: %s frequency bytes %s are not six decimal digits; it loads "
+                             "as %.5f MHz",
+                             number, side, hex_bytes(stored).c_str(), loaded));
+        return;
+    }
+    int32_t khz = 0;
+    for (const uint8_t b : stored)
+        khz = khz * 100 + 10 * (b >> 4) + (b & 0x0F);
+    const double mhz = khz / 1000.0;
+    const int band = hardware.band == 0 ? 0 : 1;
+    if (mhz < lo_freq[band] || mhz > hi_freq[band]) {
+        found.push_back(text("CH-%d: %s frequency is stored as %.3f MHz, outside the %s band "
+                             "(%.1f to %.1f MHz); it loads as %.5f MHz",
+                             number, side, mhz, freq_opt[band], lo_freq[band], hi_freq[band],
+                             loaded));
+        return;
+    }
+    found.push_back(text("CH-%d: %s frequency is stored as %.3f MHz, which is not a point of the "
+                         "channel raster (steps %s kHz); it loads as %.5f MHz",
+                         number, side, mhz, hardware.spacing ? "10.0 and 12.5" : "5.0 and 6.25",
+                         loaded));
+}
+
+void check_channel(int number, std::span<const uint8_t, channel_bytes> rec, const Channel& loaded,
+                   std::vector<std::string>& found) {
+    const uint8_t flags = rec[0];
+    check_tone(number, "decoder", flags, 0x10, 0x20, rec[1], found);
+    check_tone(number, "encoder", flags, 0x04, 0x08, rec[2], found);
+    if ((flags & 0x10) && (flags & 0x04) && bool(flags & 0x20) != bool(flags & 0x08))
+        found.push_back(text("CH-%d: the decoder uses %s and the encoder %s, but a channel has "
+                             "one kind; it loads with the decoder off",
+                             number, flags & 0x20 ? "DCS" : "CTCSS",
+                             flags & 0x08 ? "DCS" : "CTCSS"));
+    // An empty channel's frequencies are not written back, whatever they hold.
+    if (!loaded.in_use) return;
+    check_freq(number, "receive", rec.subspan(3, 3), loaded.rx_freq, found);
+    check_freq(number, "transmit", rec.subspan(6, 3), loaded.tx_freq, found);
+}
+
+void check_split(std::span<const uint8_t> bytes, std::vector<std::string>& found) {
+    const auto split = stored_split(bytes);
+    if (!split) return;
+    if (!std::isfinite(*split))
+        found.push_back("the default split is not a number; it loads as the band's default");
+    else if (std::fabs(*split) > 99.9)
+        found.push_back(text("the default split is %.1f MHz, beyond -99.9 .. +99.9 MHz; it loads "
+                             "as %+.1f MHz",
+                             *split, *split > 0 ? 99.9 : -99.9));
+}
+
+} // namespace
+
+std::vector<std::string> check_data(std::span<const uint8_t> bytes, uintmax_t size) {
+    std::vector<std::string> found;
+    if (size < eeprom_size) {
+        found.push_back(
+            text("is %ju bytes long, too short to hold the radio's 70-byte image", size));
+        return found;
+    }
+    if (size == eeprom_size)
+        found.push_back("is 70 bytes long: the radio's image without the default split");
+    else if (size != data_file_size)
+        found.push_back(text("is %ju bytes long; a data file is 78 (the radio's 70-byte image and "
+                             "the default split)",
+                             size));
+
+    const auto image = bytes.first<eeprom_size>();
+    if (const uint8_t sum = image_sum(image); sum != image[sum_byte])
+        found.push_back(text("the sum is wrong: byte 69 holds %02X, but bytes 0 to 68 add up to "
+                             "%02X",
+                             image[sum_byte], sum));
+
+    reset_data_model();
+    extract(image);
+    check_if(image, found);
+    for (int i = 0; i < channel_count; ++i)
+        check_channel(
+            i + 1, image.subspan(hardware_bytes + size_t(i) * channel_bytes).first<channel_bytes>(),
+            globals.chan[size_t(i)], found);
+    check_split(bytes, found);
+    return found;
+}
+
+int run_check(std::span<const std::string> args, Io& io) {
+    std::string error;
+    const auto options = parse_options(args, {}, {}, error);
+    if (!options) return usage_error(io, "check", error);
+    if (options->help) {
+        io.out << help_text;
+        return exit_ok;
+    }
+    if (options->operands.empty()) return usage_error(io, "check", "no data file given");
+
+    int status = exit_ok;
+    for (const std::string& path : options->operands) {
+        std::string why;
+        const auto file = read_file_bytes(path, why);
+        if (!file) {
+            complain(io, "check") << path << " " << why << "\n";
+            status = exit_file;
+            continue;
+        }
+        const auto found = check_data(file->bytes, file->size);
+        for (const std::string& line : found)
+            io.out << path << ": " << line << "\n";
+        if (found.empty()) io.out << path << ": no faults found\n";
+        if (!found.empty() && status == exit_ok) status = exit_faults;
+    }
+    return status;
+}

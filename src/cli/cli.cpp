@@ -1,0 +1,75 @@
+#include "cli/cli.h"
+
+#include "app/settings.h"
+#include "cli/commands.h"
+#include "link/image.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr const char* help_text =
+    "usage: rq540 COMMAND [ARGUMENTS]\n"
+    "\n"
+    "The RQ-540's data files and the radio itself from the command line, without\n"
+    "the full screen of tavo.\n"
+    "\n"
+    "  show FILE.ch                      the print-out of a data file\n"
+    "  check FILE.ch...                  what is wrong with data files\n"
+    "  export-csv FILE.ch                the channels as CSV (CHIRP's columns)\n"
+    "  import-csv IN.csv FILE.ch         a data file from CSV channels\n"
+    "  read --port DEV -o FILE.ch        read the radio into a data file\n"
+    "  write --port DEV FILE.ch          write a data file into the radio\n"
+    "\n"
+    "rq540 COMMAND --help tells more about each command.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success (check: every file is sound)\n"
+    "  1  check found a fault, or import-csv refused the CSV\n"
+    "  2  usage error\n"
+    "  3  a file could not be read or written, or exists without --force\n"
+    "  4  a transfer failed: the port, the lead or the radio\n";
+
+struct Command {
+    std::string_view name;
+    int (*run)(std::span<const std::string> args, Io& io);
+};
+
+constexpr std::array<Command, 6> commands = {{
+    {"show", run_show},
+    {"check", run_check},
+    {"export-csv", run_export_csv},
+    {"import-csv", run_import_csv},
+    {"read", run_read},
+    {"write", run_write},
+}};
+
+} // namespace
+
+std::ostream& complain(Io& io, std::string_view command) {
+    return io.err << "rq540 " << command << ": ";
+}
+
+int usage_error(Io& io, std::string_view command, const std::string& message) {
+    complain(io, command) << message << "\n";
+    io.err << "Try 'rq540 " << command << " --help'.\n";
+    return exit_usage;
+}
+
+int rq540(std::span<const std::string> args, Io& io) {
+    reset_settings();
+    reset_data_model();
+    if (args.empty()) {
+        io.err << help_text;
+        return exit_usage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        io.out << help_text;
+        return exit_ok;
+    }
+    for (const Command& c : commands)
+        if (args[0] == c.name) return c.run(args.subspan(1), io);
+    io.err << "rq540: unknown command " << args[0] << "\nTry 'rq540 --help'.\n";
+    return exit_usage;
+}

@@ -1,0 +1,22 @@
+// The subcommands of rq540. Each takes the arguments after its own name.
+#pragma once
+
+#include "cli/cli.h"
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+int run_show(std::span<const std::string> args, Io& io);
+int run_check(std::span<const std::string> args, Io& io);
+int run_export_csv(std::span<const std::string> args, Io& io);
+int run_import_csv(std::span<const std::string> args, Io& io);
+int run_read(std::span<const std::string> args, Io& io);
+int run_write(std::span<const std::string> args, Io& io);
+
+// io.err after the head of a message from `command`: "rq540 read: ".
+std::ostream& complain(Io& io, std::string_view command);
+
+// A usage error: the message, a pointer to the help, and exit_usage.
+int usage_error(Io& io, std::string_view command, const std::string& message);

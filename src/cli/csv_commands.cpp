@@ -1,0 +1,154 @@
+// rq540 export-csv and import-csv: channel plans to and from other programs.
+#include "cli/chirp_csv.h"
+#include "cli/commands.h"
+#include "cli/data_file.h"
+#include "cli/options.h"
+#include "files/files.h"
+#include "link/image.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+constexpr const char* export_help =
+    "usage: rq540 export-csv FILE.ch\n"
+    "\n"
+    "Writes the file's channels in use as CSV on standard output, with the column\n"
+    "names CHIRP uses: Location (1 to 6 for CH-1 to CH-6), Frequency and Offset in\n"
+    "MHz, Duplex (empty, +, - or split; off for an inhibited transmitter), Tone,\n"
+    "rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode and CrossMode for\n"
+    "CTCSS and DCS, and Mode FM. Columns the radio cannot hold are empty.\n"
+    "\n"
+    "Exit status: 0 written, 2 usage error, 3 the file could not be read or is too\n"
+    "short to hold an image.\n";
+
+constexpr const char* import_help =
+    "usage: rq540 import-csv IN.csv FILE.ch [--band vhf|uhf] [--force]\n"
+    "\n"
+    "Makes FILE.ch from the channels of a CSV file with CHIRP's column names\n"
+    "(other columns, any column order, a byte-order mark and lines starting\n"
+    "with # are fine). The hardware parameters and the default split come from\n"
+    "FILE.ch as it is, or from the band's defaults with --band. Rows go to the\n"
+    "channels their Location names when every Location is a different number\n"
+    "from 1 to 6, otherwise to CH-1 onwards in the file's order.\n"
+    "\n"
+    "Every frequency must lie in the file's band and is moved to the channel\n"
+    "raster as the program does. A row the radio cannot hold is refused with its\n"
+    "line number: a tone not among the 38 CTCSS tones, a code not among the 104\n"
+    "DCS codes, a channel that mixes CTCSS and DCS, a seventh channel. Duplex off\n"
+    "inhibits the transmitter, which then gets receive plus the default split.\n"
+    "FILE.ch is written only when the whole CSV is acceptable, and an existing\n"
+    "FILE.ch is replaced only with --force.\n"
+    "\n"
+    "--band vhf|uhf  start from the band's default hardware parameters\n"
+    "--force         replace FILE.ch when it exists\n"
+    "\n"
+    "Exit status: 0 written, 1 the CSV was refused, 2 usage error, 3 a file could\n"
+    "not be read or written, or FILE.ch exists without --force.\n";
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+} // namespace
+
+int run_export_csv(std::span<const std::string> args, Io& io) {
+    std::string error;
+    const auto options = parse_options(args, {}, {}, error);
+    if (!options) return usage_error(io, "export-csv", error);
+    if (options->help) {
+        io.out << export_help;
+        return exit_ok;
+    }
+    if (options->operands.size() != 1) return usage_error(io, "export-csv", "give one data file");
+
+    const std::string& path = options->operands[0];
+    std::string why;
+    if (!load_data_file(path, why)) {
+        complain(io, "export-csv") << path << " " << why << "\n";
+        return exit_file;
+    }
+    io.out << export_csv(globals, hardware);
+    return exit_ok;
+}
+
+int run_import_csv(std::span<const std::string> args, Io& io) {
+    constexpr const char* me = "import-csv";
+    std::string error;
+    const auto options = parse_options(args, {"--band"}, {"--force"}, error);
+    if (!options) return usage_error(io, me, error);
+    if (options->help) {
+        io.out << import_help;
+        return exit_ok;
+    }
+    if (options->operands.size() != 2) return usage_error(io, me, "give IN.csv and FILE.ch");
+    const std::string& csv_path = options->operands[0];
+    const std::string& path = options->operands[1];
+
+    int band = -1;
+    if (const std::string* b = options->value("--band")) {
+        if (*b == "vhf" || *b == "VHF")
+            band = 0;
+        else if (*b == "uhf" || *b == "UHF")
+            band = 1;
+        else
+            return usage_error(io, me, "--band is vhf or uhf, not " + *b);
+    }
+    const bool there = exists(path);
+    if (there && !options->has("--force")) {
+        complain(io, me) << path << " exists; give --force to replace it\n";
+        return exit_file;
+    }
+    if (band < 0) {
+        if (!there) {
+            complain(io, me) << path
+                             << " does not exist to give the hardware parameters; give --band vhf "
+                                "or --band uhf\n";
+            return exit_file;
+        }
+        std::string why;
+        if (!load_data_file(path, why)) {
+            complain(io, me) << path << " " << why << "\n";
+            return exit_file;
+        }
+    } else {
+        reset_data_model();
+        hardware.band = int16_t(band);
+        hardware.set_defaults(band);
+    }
+
+    std::ifstream in(csv_path, std::ios::binary);
+    if (!in) {
+        complain(io, me) << csv_path << " cannot be read\n";
+        return exit_file;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    const Imported imported = import_csv(text, hardware);
+    if (!imported.refused.empty()) {
+        for (const CsvNote& note : imported.refused) {
+            io.err << csv_path << ":";
+            if (note.line > 0) io.err << note.line << ":";
+            io.err << " " << note.text << "\n";
+        }
+        complain(io, me) << "nothing written\n";
+        return exit_faults;
+    }
+    for (const CsvNote& note : imported.changed)
+        io.err << csv_path << ":" << note.line << ": " << note.text << "\n";
+
+    globals.chan = imported.chan;
+    std::array<uint8_t, eeprom_size> image;
+    format(image, path.c_str());
+    if (write_data_file(path.c_str(), image, hardware.split) != Written::ok) {
+        complain(io, me) << path << " cannot be written\n";
+        return exit_file;
+    }
+    return exit_ok;
+}

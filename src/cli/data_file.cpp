@@ -1,0 +1,67 @@
+#include "cli/data_file.h"
+
+#include "files/files.h"
+#include "link/image.h"
+#include "radio/hardware.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+// The split as the hardware form allows it.
+constexpr double split_limit = 99.9;
+} // namespace
+
+std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "is not a file" : "does not exist";
+        return std::nullopt;
+    }
+    FileBytes file;
+    file.size = std::filesystem::file_size(path, error);
+    std::ifstream in(path, std::ios::binary);
+    if (error || !in) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    file.bytes.resize(data_file_size);
+    in.read(reinterpret_cast<char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+    file.bytes.resize(size_t(in.gcount()));
+    return file;
+}
+
+std::optional<double> stored_split(std::span<const uint8_t> bytes) {
+    if (bytes.size() < data_file_size) return std::nullopt;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < split_size; ++i)
+        bits |= uint64_t(bytes[eeprom_size + i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+double default_split(int band) {
+    Hardware defaults;
+    defaults.set_defaults(band == 0 ? 0 : 1);
+    return defaults.split;
+}
+
+bool load_data_file(const std::string& path, std::string& why) {
+    const auto file = read_file_bytes(path, why);
+    if (!file) return false;
+    if (file->bytes.size() < eeprom_size) {
+        why = "is too short to hold the radio's 70-byte image";
+        return false;
+    }
+    reset_data_model();
+    std::copy_n(file->bytes.begin(), eeprom_size, eeprom_data.begin());
+    extract(eeprom_data);
+    hardware.split = default_split(hardware.band);
+    if (const auto split = stored_split(file->bytes); split && std::isfinite(*split))
+        hardware.split = std::clamp(*split, -split_limit, split_limit);
+    return true;
+}

@@ -1,0 +1,31 @@
+// Data files as the tool reads them: the bytes as they are, for checking,
+// and decoded into hardware and globals as opening the file on the screen
+// decodes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+struct FileBytes {
+    uintmax_t size = 0;         // the whole file's
+    std::vector<uint8_t> bytes; // its first data_file_size bytes at most
+};
+
+// Empty when the file cannot be read; `why` then says so.
+std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why);
+
+// The default split after the image, when the file holds one (bytes 70 to 77).
+std::optional<double> stored_split(std::span<const uint8_t> bytes);
+
+// The split a band's defaults give: 0.0 MHz for VHF, 5.0 MHz for UHF.
+double default_split(int band);
+
+// Decodes the file into hardware and globals: the image with extract, then
+// the split after it as opening the file does (a value that is no number
+// keeps the band's default, one out of range is held to -99.9 .. +99.9 MHz).
+// A file shorter than the image is not loaded; `why` then says so.
+bool load_data_file(const std::string& path, std::string& why);

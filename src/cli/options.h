@@ -1,0 +1,28 @@
+// A subcommand's command line: its options, with or without a value, and its
+// operands.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+struct Options {
+    std::map<std::string, std::string> values; // "--port" -> "/dev/ttyUSB0"
+    std::set<std::string> flags;               // "--force"
+    std::vector<std::string> operands;
+    bool help = false; // -h or --help
+
+    bool has(const std::string& name) const { return values.count(name) || flags.count(name); }
+    const std::string* value(const std::string& name) const;
+};
+
+// Takes "--name value", "--name=value" and "-o value" for the options that
+// have a value, the flags alone, and "--" before operands that start with a
+// dash. Anything else starting with a dash is an error, said in `error`.
+std::optional<Options> parse_options(std::span<const std::string> args,
+                                     std::initializer_list<const char*> with_value,
+                                     std::initializer_list<const char*> flags, std::string& error);

@@ -1,0 +1,57 @@
+// rq540 show: the print-out of a data file, on standard output.
+#include "cli/commands.h"
+#include "cli/data_file.h"
+#include "cli/options.h"
+#include "platform/cp437.h"
+#include "print/report.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+
+namespace {
+
+constexpr const char* help_text =
+    "usage: rq540 show FILE.ch\n"
+    "\n"
+    "Writes the file's hardware parameters and six channels in the layout of the\n"
+    "print-out. The rule under the column heads is drawn in Unicode line\n"
+    "characters, and the printer's page eject is left out.\n"
+    "\n"
+    "Exit status: 0 shown, 2 usage error, 3 the file could not be read or is\n"
+    "too short to hold an image.\n";
+
+// The report's code page 437 characters as a terminal shows them.
+std::string for_terminal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (c == '\f') continue;
+        if (byte < 0x80)
+            out += c;
+        else
+            platform::append_utf8(out, platform::cp437_to_unicode(byte));
+    }
+    return out;
+}
+
+} // namespace
+
+int run_show(std::span<const std::string> args, Io& io) {
+    std::string error;
+    const auto options = parse_options(args, {}, {}, error);
+    if (!options) return usage_error(io, "show", error);
+    if (options->help) {
+        io.out << help_text;
+        return exit_ok;
+    }
+    if (options->operands.size() != 1) return usage_error(io, "show", "give one data file");
+
+    const std::string& path = options->operands[0];
+    std::string why;
+    if (!load_data_file(path, why)) {
+        complain(io, "show") << path << " " << why << "\n";
+        return exit_file;
+    }
+    write_report([&io](const std::string& piece) { io.out << for_terminal(piece); }, path.c_str(),
+                 hardware, globals);
+    return exit_ok;
+}

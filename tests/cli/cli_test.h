@@ -1,0 +1,105 @@
+// What the rq540 tests share: the tool run in-process in a temporary working
+// directory, on the manual clock, with backups off unless a test wants them,
+// and data files made from a model of channels.
+#pragma once
+
+#include "app/settings.h"
+#include "cli/cli.h"
+#include "files/files.h"
+#include "link/image.h"
+#include "radio/channels.h"
+#include "radio/hardware.h"
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test {
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+inline void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// A channel in use; tones are table indexes, of the kind `tone_type` says.
+inline Channel channel(double rx, double tx, int16_t tone_type = tone_none, int16_t rx_tone = 0,
+                       int16_t tx_tone = 0, int16_t inhibit = 0) {
+    Channel ch;
+    ch.in_use = 1;
+    ch.rx_freq = rx;
+    ch.tx_freq = tx;
+    ch.tone_type = tone_type;
+    if (tone_type == tone_ctcss) {
+        ch.rx_ctcss = rx_tone;
+        ch.tx_ctcss = tx_tone;
+    } else if (tone_type == tone_dcs) {
+        ch.rx_dcs = rx_tone;
+        ch.tx_dcs = tx_tone;
+    }
+    ch.tx_inhibit = inhibit;
+    return ch;
+}
+
+// A data file's contents: hardware with the band's defaults and `split`,
+// and the channels given, from CH-1 on; the rest are empty.
+struct Plan {
+    int16_t band = 0;
+    double split = 0.0;
+    std::vector<Channel> channels;
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    CliTest() {
+        reset_settings();
+        setenv("TAVO_BACKUPS", "off", 1);
+    }
+    ~CliTest() override { unsetenv("TAVO_BACKUPS"); }
+
+    Result run(const std::vector<std::string>& args, bool terminal = false) {
+        std::ostringstream out, err;
+        Io io{out, err, terminal, [this](const std::string& device) { port_used = device; }};
+        const int status = rq540(args, io);
+        return {status, out.str(), err.str()};
+    }
+
+    // Writes the plan as the program saves a data file; answers its bytes.
+    std::string make_file(const std::string& path, const Plan& plan) {
+        reset_data_model();
+        hardware.band = plan.band;
+        hardware.set_defaults(plan.band);
+        hardware.split = plan.split;
+        for (Channel& ch : globals.chan) {
+            ch = Channel{};
+            ch.initFreq(plan.band);
+        }
+        for (size_t i = 0; i < plan.channels.size(); ++i)
+            globals.chan[i] = plan.channels[i];
+        std::array<uint8_t, eeprom_size> image;
+        format(image, path.c_str());
+        EXPECT_EQ(write_data_file(path.c_str(), image, hardware.split), Written::ok);
+        return slurp(path);
+    }
+
+    HeadlessPlatform platform_;
+    TempDir dir;
+    std::string port_used;
+};
+
+} // namespace test

@@ -1,0 +1,92 @@
+#include "cli_test.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::channel;
+using test::slurp;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class CommandLine : public test::CliTest {};
+
+TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
+    make_file("plan.ch", {0, 0.0, {channel(146.52, 146.52)}});
+    std::string short_file = slurp("plan.ch");
+    short_file.resize(40);
+    test::spit("short.ch", short_file);
+    test::spit("in.csv", "Frequency\n146.52\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{}, exit_usage, "usage: rq540 COMMAND"},
+        {{"erase"}, exit_usage, "rq540: unknown command erase"},
+        {{"show"}, exit_usage, "rq540 show: give one data file"},
+        {{"show", "--verbose", "plan.ch"}, exit_usage, "rq540 show: unknown option --verbose"},
+        {{"show", "missing.ch"}, exit_file, "rq540 show: missing.ch does not exist"},
+        {{"export-csv", "short.ch"},
+         exit_file,
+         "rq540 export-csv: short.ch is too short to hold the radio's 70-byte image"},
+        {{"check"}, exit_usage, "rq540 check: no data file given"},
+        {{"import-csv", "in.csv", "plan.ch"},
+         exit_file,
+         "rq540 import-csv: plan.ch exists; give --force to replace it"},
+        {{"import-csv", "in.csv", "new.ch"},
+         exit_file,
+         "rq540 import-csv: new.ch does not exist to give the hardware parameters"},
+        {{"import-csv", "in.csv", "new.ch", "--band", "hf"},
+         exit_usage,
+         "rq540 import-csv: --band is vhf or uhf, not hf"},
+        {{"import-csv", "none.csv", "new.ch", "--band", "uhf"},
+         exit_file,
+         "rq540 import-csv: none.csv cannot be read"},
+        {{"read", "-o", "got.ch"}, exit_usage, "rq540 read: give --port DEV and -o FILE.ch"},
+        {{"read", "--port", "/dev/x", "-o", "plan.ch"},
+         exit_file,
+         "rq540 read: plan.ch exists; give --force to replace it"},
+        {{"read", "--port", "/dev/x", "-o", "got.ch", "--split", "150"},
+         exit_usage,
+         "rq540 read: --split is a number of MHz from -99.9 to 99.9"},
+        {{"read", "--port"}, exit_usage, "rq540 read: --port needs a value"},
+        {{"write", "plan.ch"}, exit_usage, "rq540 write: give --port DEV and one data file"},
+        {{"write", "--port", "/dev/x", "missing.ch"},
+         exit_file,
+         "rq540 write: missing.ch does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const test::Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(port_used, "");
+}
+
+TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
+    const struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"--help"}, "usage: rq540 COMMAND [ARGUMENTS]\n"},
+        {{"show", "--help"}, "usage: rq540 show FILE.ch\n"},
+        {{"check", "-h"}, "usage: rq540 check FILE.ch...\n"},
+        {{"export-csv", "--help"}, "usage: rq540 export-csv FILE.ch\n"},
+        {{"import-csv", "--help"}, "usage: rq540 import-csv IN.csv FILE.ch"},
+        {{"read", "--help"}, "usage: rq540 read --port DEV -o FILE.ch"},
+        {{"write", "--help"}, "usage: rq540 write --port DEV FILE.ch\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        const test::Result r = run(c.args);
+        EXPECT_EQ(r.status, exit_ok);
+        EXPECT_THAT(r.out, StartsWith(c.first_line));
+        EXPECT_THAT(r.out, HasSubstr("Exit status"));
+    }
+}
+
+} // namespace

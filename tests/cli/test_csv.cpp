@@ -1,0 +1,272 @@
+#include "cli/data_file.h"
+#include "cli_test.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::channel;
+using test::Plan;
+using test::slurp;
+using test::spit;
+using ::testing::HasSubstr;
+
+const std::string header =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+    "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    return all;
+}
+
+class Csv : public test::CliTest {
+  protected:
+    // Imports `csv` into a new VHF file and answers CH-1 to CH-6 as loaded.
+    std::array<Channel, channel_count> import_vhf(const std::string& csv) {
+        spit("in.csv", csv);
+        std::filesystem::remove("new.ch");
+        const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
+        EXPECT_EQ(r.status, exit_ok) << r.err;
+        std::string why;
+        EXPECT_TRUE(load_data_file("new.ch", why)) << why;
+        return globals.chan;
+    }
+};
+
+// Each setting of a channel as the CSV row shows it, from Duplex to
+// CrossMode. The default split is +0.6 MHz.
+TEST_F(Csv, ExportWritesEachSettingAsChirpDoes) {
+    const struct {
+        Channel ch;
+        const char* columns;
+    } cases[] = {
+        {channel(146.52, 146.52), ",0.000000,,88.5,88.5,023,NN,023,Tone->Tone"},
+        {channel(146.52, 147.12), "+,0.600000,,88.5,88.5,023,NN,023,Tone->Tone"},
+        {channel(146.52, 150.0), "split,150.000000,,88.5,88.5,023,NN,023,Tone->Tone"},
+        {channel(146.52, 147.12, tone_none, 0, 0, 1),
+         "off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone"},
+        {channel(146.52, 146.52, tone_ctcss, 0, 1),
+         ",0.000000,Tone,67.0,88.5,023,NN,023,Tone->Tone"},
+        {channel(146.52, 146.52, tone_ctcss, 12, 12),
+         ",0.000000,TSQL,100.0,100.0,023,NN,023,Tone->Tone"},
+        {channel(146.52, 146.52, tone_ctcss, 12, 0),
+         ",0.000000,Cross,88.5,100.0,023,NN,023,->Tone"},
+        {channel(146.52, 146.52, tone_ctcss, 12, 38),
+         ",0.000000,Cross,250.3,100.0,023,NN,023,Tone->Tone"},
+        {channel(146.52, 146.52, tone_dcs, 2, 2), ",0.000000,DTCS,88.5,88.5,025,NN,025,Tone->Tone"},
+        {channel(146.52, 146.52, tone_dcs, 0, 104), ",0.000000,Cross,88.5,88.5,754,NN,023,DTCS->"},
+        {channel(146.52, 146.52, tone_dcs, 8, 0), ",0.000000,Cross,88.5,88.5,023,NN,047,->DTCS"},
+        {channel(146.52, 146.52, tone_dcs, 8, 1),
+         ",0.000000,Cross,88.5,88.5,023,NN,047,DTCS->DTCS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        make_file("plan.ch", {0, 0.6, {channel(150.0, 150.0), Channel{}, c.ch}});
+        const test::Result r = run({"export-csv", "plan.ch"});
+        ASSERT_EQ(r.status, exit_ok) << r.err;
+        EXPECT_EQ(lines(r.out),
+                  (std::vector<std::string>{
+                      header, "1,,150.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,,,,",
+                      std::string("3,,146.520000,") + c.columns + ",FM,,,,"}));
+    }
+}
+
+// CHIRP's rows as it writes them, and the channel each one becomes; the
+// default split is 0.0 MHz.
+TEST_F(Csv, ImportReadsChirpsToneAndDuplexColumns) {
+    const struct {
+        const char* row;
+        Channel ch;
+    } cases[] = {
+        {"1,,146.52,-,1.5,,88.5,88.5,023,NN,023,Tone->Tone", channel(146.52, 145.02)},
+        {"1,,146.52,off,0,,88.5,88.5,023,NN,023,Tone->Tone",
+         channel(146.52, 146.52, tone_none, 0, 0, 1)},
+        {"1,,146.52,split,150.00625,Tone,67.0,88.5,023,NN,023,Tone->Tone",
+         channel(146.52, 150.00625, tone_ctcss, 0, 1)},
+        {"1,,146.52,,0,TSQL,67.0,100.0,023,NN,023,Tone->Tone",
+         channel(146.52, 146.52, tone_ctcss, 12, 12)},
+        {"1,,146.52,,0,Cross,67.0,100.0,023,NN,023,->Tone",
+         channel(146.52, 146.52, tone_ctcss, 12, 0)},
+        {"1,,146.52,,0,Cross,67.0,100.0,023,NN,023,Tone->Tone",
+         channel(146.52, 146.52, tone_ctcss, 12, 1)},
+        {"1,,146.52,,0,DTCS,88.5,88.5,023,NN,754,Tone->Tone",
+         channel(146.52, 146.52, tone_dcs, 1, 1)},
+        // A reversed polarity is the inverted code: 023 reversed is 047.
+        {"1,,146.52,,0,DTCS,88.5,88.5,023,NR,023,Tone->Tone",
+         channel(146.52, 146.52, tone_dcs, 8, 1)},
+        {"1,,146.52,,0,DTCS,88.5,88.5,023,RN,023,Tone->Tone",
+         channel(146.52, 146.52, tone_dcs, 1, 8)},
+        {"1,,146.52,,0,Cross,88.5,88.5,25,RR,754,DTCS->DTCS",
+         channel(146.52, 146.52, tone_dcs, 19, 40)},
+        {"1,,146.52,,0,Cross,88.5,88.5,023,NR,023,->DTCS", channel(146.52, 146.52, tone_dcs, 8, 0)},
+        {"1,,146.52,,0,Cross,88.5,88.5,754,NN,023,DTCS->",
+         channel(146.52, 146.52, tone_dcs, 0, 104)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto chan = import_vhf(header + "\n" + c.row + ",FM,,,,\n");
+        const Channel& ch = chan[0];
+        EXPECT_EQ(ch.in_use, 1);
+        EXPECT_DOUBLE_EQ(ch.rx_freq, c.ch.rx_freq);
+        EXPECT_DOUBLE_EQ(ch.tx_freq, c.ch.tx_freq);
+        EXPECT_EQ(ch.tx_inhibit, c.ch.tx_inhibit);
+        EXPECT_EQ(ch.tone_type, c.ch.tone_type);
+        EXPECT_EQ(ch.rx_ctcss, c.ch.rx_ctcss);
+        EXPECT_EQ(ch.tx_ctcss, c.ch.tx_ctcss);
+        EXPECT_EQ(ch.rx_dcs, c.ch.rx_dcs);
+        EXPECT_EQ(ch.tx_dcs, c.ch.tx_dcs);
+        for (size_t i = 1; i < chan.size(); ++i)
+            EXPECT_EQ(chan[i].in_use, 0);
+    }
+}
+
+// File -> CSV -> file gives the same 78 bytes. The target starts with other
+// channels, so only the import can make it equal.
+TEST_F(Csv, RoundTripGivesBackTheSameFile) {
+    const Plan plans[] = {
+        {0,
+         -0.6,
+         {channel(146.52, 145.92, tone_ctcss, 12, 12),
+          channel(146.50625, 146.50625, tone_dcs, 8, 0), Channel{},
+          channel(150.0, 149.4, tone_none, 0, 0, 1), channel(173.99375, 134.0, tone_ctcss, 0, 38),
+          Channel{}}},
+        {1,
+         5.0,
+         {channel(450.0125, 455.0125, tone_dcs, 1, 104), Channel{},
+          channel(440.0, 440.0, tone_ctcss, 3, 0), channel(511.9875, 400.0, tone_dcs, 8, 8),
+          channel(460.0, 465.0, tone_ctcss, 1, 2, 1), Channel{}}},
+    };
+    for (const Plan& plan : plans) {
+        SCOPED_TRACE(plan.band);
+        std::filesystem::create_directories("orig");
+        std::filesystem::create_directories("copy");
+        const std::string original = make_file("orig/plan.ch", plan);
+        make_file("copy/plan.ch",
+                  {plan.band,
+                   plan.split,
+                   {channel(plan.band ? 400.0 : 134.0, plan.band ? 400.0 : 134.0)}});
+
+        const test::Result exported = run({"export-csv", "orig/plan.ch"});
+        ASSERT_EQ(exported.status, exit_ok) << exported.err;
+        spit("plan.csv", exported.out);
+        const test::Result imported = run({"import-csv", "plan.csv", "copy/plan.ch", "--force"});
+        ASSERT_EQ(imported.status, exit_ok) << imported.err;
+        EXPECT_EQ(imported.err, "");
+        EXPECT_EQ(slurp("copy/plan.ch"), original);
+    }
+}
+
+// A CSV as CHIRP or a spreadsheet leaves it: a byte-order mark, comments,
+// CR LF, quoted fields, other column order, more columns, and Locations of
+// another radio, which then fill CH-1 onwards.
+TEST_F(Csv, ChirpFileFromAnotherRadioImports) {
+    const std::string csv =
+        "\xEF\xBB\xBF# exported for the depot\r\n"
+        "Location,Frequency,Name,Tone,cToneFreq,rToneFreq,Duplex,Offset,"
+        "URCALL,RPT1CALL,Comment\r\n"
+        "\r\n"
+        "0,146.5225,\"Depot, north\",TSQL,88.5,88.5,,0.000000,,,\"say \"\"hi\"\"\"\r\n"
+        "# the second one\r\n"
+        "7,147.000000,Yard,,88.5,88.5,+,0.600000,,,\r\n";
+    const auto chan = import_vhf(csv);
+
+    EXPECT_DOUBLE_EQ(chan[0].rx_freq, 146.525);
+    EXPECT_EQ(chan[0].rx_ctcss, 8);
+    EXPECT_EQ(chan[0].tx_ctcss, 8);
+    EXPECT_DOUBLE_EQ(chan[1].rx_freq, 147.0);
+    EXPECT_DOUBLE_EQ(chan[1].tx_freq, 147.6);
+    EXPECT_EQ(chan[1].tone_type, tone_none);
+    EXPECT_EQ(chan[2].in_use, 0);
+}
+
+TEST_F(Csv, RasterMoveIsReported) {
+    spit("in.csv", header + "\n1,,146.5225,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,,,,\n");
+    const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(r.err,
+              "in.csv:2: Frequency 146.522500 MHz taken as 146.525000 MHz, the next point of the "
+              "channel raster\n");
+}
+
+TEST_F(Csv, BadRowsAreRefusedWithTheirLinesAndNothingIsWritten) {
+    const std::string tail = ",FM,,,,\n";
+    const std::string csv = header + "\n" +                                               // line 1
+                            "1,,146.52,,0,Tone,69.3,88.5,023,NN,023,Tone->Tone" + tail +  // 2
+                            "# a comment moves the lines on\n" +                          // 3
+                            "2,,146.52,,0,DTCS,88.5,88.5,017,NN,023,Tone->Tone" + tail +  // 4
+                            "3,,146.52,,0,Cross,67.0,88.5,023,NN,023,Tone->DTCS" + tail + // 5
+                            "4,,440.0,,0,,88.5,88.5,023,NN,023,Tone->Tone" + tail +       // 6
+                            "5,,146.52,split,180.0,,88.5,88.5,023,NN,023,Tone->Tone" + tail + // 7
+                            "6,,146.52,x,0,,88.5,88.5,023,NN,023,Tone->Tone" + tail +         // 8
+                            "7,,146.52,,0,,88.5,88.5,023,NN,023,Tone->Tone" + tail;           // 9
+    spit("in.csv", csv);
+    const std::string before = make_file("old.ch", {0, 0.0, {channel(150.0, 150.0)}});
+
+    for (const char* target : {"new.ch", "old.ch"}) {
+        SCOPED_TRACE(target);
+        const test::Result r = run({"import-csv", "in.csv", target, "--band", "vhf", "--force"});
+        EXPECT_EQ(r.status, exit_faults);
+        EXPECT_EQ(lines(r.err),
+                  (std::vector<std::string>{
+                      "in.csv:2: rToneFreq \"69.3\" is not one of the radio's 38 CTCSS tones",
+                      "in.csv:4: DtcsCode \"017\" is not one of the radio's 104 DCS codes",
+                      "in.csv:5: CrossMode \"Tone->DTCS\" mixes a CTCSS tone and a DCS code; a "
+                      "channel of the radio has one kind",
+                      "in.csv:6: Frequency 440.000000 MHz is outside the file's VHF band (134.0 "
+                      "to 174.0 MHz)",
+                      "in.csv:7: transmit frequency 180.000000 MHz is outside the file's VHF "
+                      "band (134.0 to 174.0 MHz)",
+                      "in.csv:8: Duplex \"x\" is not one of +, -, split, off or empty",
+                      "in.csv:9: a seventh channel: the radio has six",
+                      "rq540 import-csv: nothing written",
+                  }));
+    }
+    EXPECT_FALSE(std::filesystem::exists("new.ch"));
+    EXPECT_EQ(slurp("old.ch"), before);
+}
+
+TEST_F(Csv, WholeFileRefusals) {
+    const struct {
+        std::string csv;
+        std::string why;
+    } cases[] = {
+        {"Location,Name\n1,A\n", "in.csv:1: the header has no Frequency column"},
+        {header + "\n1,\"open,146.52\n", "in.csv:2: a quote is not closed"},
+        // The band of a file is taken from CH-1 when it is loaded.
+        {header + "\n2,,146.52\n3,,147.0\n",
+         "in.csv: CH-1 would be empty, but a VHF file needs CH-1 in use: the band is taken "
+         "from its receive frequency"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        spit("in.csv", c.csv);
+        const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
+        EXPECT_EQ(r.status, exit_faults);
+        EXPECT_THAT(r.err, HasSubstr(c.why + "\n"));
+        EXPECT_FALSE(std::filesystem::exists("new.ch"));
+    }
+}
+
+TEST_F(Csv, HardwareComesFromTheExistingFile) {
+    Plan plan{1, -3.5, {channel(450.0, 446.5)}};
+    make_file("old.ch", plan);
+    spit("in.csv", header + "\n1,,460.0125,off,0\n");
+
+    const test::Result r = run({"import-csv", "in.csv", "old.ch", "--force"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    std::string why;
+    ASSERT_TRUE(load_data_file("old.ch", why));
+    EXPECT_EQ(hardware.band, 1);
+    EXPECT_EQ(hardware.spacing, 1);
+    EXPECT_DOUBLE_EQ(hardware.split, -3.5);
+    // An inhibited transmitter gets receive plus the default split.
+    EXPECT_DOUBLE_EQ(globals.chan[0].tx_freq, 456.5125);
+    EXPECT_EQ(globals.chan[0].tx_inhibit, 1);
+}
+
+} // namespace

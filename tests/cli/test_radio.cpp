@@ -1,0 +1,172 @@
+#include "cli_test.h"
+#include "platform/clock.h"
+#include "platform/fake_serial.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using test::channel;
+using test::slurp;
+using ::testing::HasSubstr;
+
+constexpr const char* device = "/dev/ttyUSB7";
+
+class Radio : public test::CliTest {
+  protected:
+    Radio() { platform::set_serial(&radio); }
+    ~Radio() override { platform::set_serial(nullptr); }
+
+    // A UHF radio's image, as its data file holds it.
+    std::string uhf_file() {
+        return make_file("radio.ch", {1,
+                                      5.0,
+                                      {channel(450.0125, 455.0125, tone_dcs, 8, 8),
+                                       channel(460.0, 460.0, tone_ctcss, 0, 3)}});
+    }
+    static std::vector<uint8_t> image_of(const std::string& file) {
+        return std::vector<uint8_t>(file.begin(), file.begin() + 70);
+    }
+
+    platform::FakeSerial radio;
+};
+
+TEST_F(Radio, ReadWritesTheImageAndASplit) {
+    const std::string file = uhf_file();
+    const struct {
+        std::vector<std::string> extra;
+        double split;
+    } cases[] = {{{}, 5.0}, {{"--split", "-2.5"}, -2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.split);
+        std::filesystem::remove("got.ch");
+        radio.radio_sends(image_of(file), 300'000);
+        std::vector<std::string> args = {"read", "--port", device, "-o", "got.ch"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const test::Result r = run(args);
+        EXPECT_EQ(r.status, exit_ok) << r.err;
+        EXPECT_EQ(port_used, device);
+        EXPECT_EQ(r.err, "Move CH selector from Ch 1 to Ch 2\n");
+
+        std::string expected = file;
+        const auto bits = std::bit_cast<uint64_t>(c.split);
+        for (size_t i = 0; i < 8; ++i)
+            expected[70 + i] = char(bits >> (8 * i));
+        EXPECT_EQ(slurp("got.ch"), expected);
+    }
+}
+
+TEST_F(Radio, FailedReadsWriteNothing) {
+    const std::string file = uhf_file();
+    std::vector<uint8_t> bad_sum = image_of(file);
+    ++bad_sum[69];
+    const struct {
+        std::function<void(platform::FakeSerial&)> radio_does;
+        const char* message;
+    } cases[] = {
+        {[&](platform::FakeSerial& r) { r.radio_sends(bad_sum, 1000); },
+         "rq540 read: CHECKSUM ERROR: the image arrived damaged; nothing written\n"},
+        {[&](platform::FakeSerial& r) {
+             r.radio_sends(image_of(file), 1000);
+             r.silent_after(30);
+         },
+         "rq540 read: CHECK THE LEAD IS CONNECTED TO /dev/ttyUSB7: the image stopped arriving; "
+         "nothing written\n"},
+        {[](platform::FakeSerial& r) { r.radio_sends({}, 0); },
+         "rq540 read: the radio did not start sending within 2 s; nothing written\n"},
+        {[](platform::FakeSerial& r) { r.set_dsr(false); },
+         "rq540 read: PROBLEM WITH COM PORT: /dev/ttyUSB7 cannot be opened, or the lead does not "
+         "return DSR\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        radio = platform::FakeSerial();
+        c.radio_does(radio);
+        const test::Result r = run({"read", "--port", device, "-o", "got.ch", "--wait", "2"});
+        EXPECT_EQ(r.status, exit_transfer);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_FALSE(std::filesystem::exists("got.ch"));
+    }
+}
+
+TEST_F(Radio, WriteSendsTheFileAfterASecondThenEveryTwentyMilliseconds) {
+    const std::string file = uhf_file();
+    const int64_t start = platform::clock().now_us();
+    const test::Result r = run({"write", "--port", device, "radio.ch"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(radio.sent_bytes(), image_of(file));
+    ASSERT_EQ(radio.sent().size(), 70u);
+    EXPECT_GE(radio.sent()[0].time_us - start, 1'000'000);
+    for (size_t i = 1; i < radio.sent().size(); ++i)
+        EXPECT_GE(radio.sent()[i].time_us - radio.sent()[i - 1].time_us, 20'000) << i;
+}
+
+TEST_F(Radio, FailedWrites) {
+    uhf_file();
+    const struct {
+        std::function<void(platform::FakeSerial&)> radio_does;
+        const char* message;
+    } cases[] = {
+        {[](platform::FakeSerial& r) { r.refuse_sends_from(0); },
+         "rq540 write: NOT CONNECTED: the port could not send to the radio\n"},
+        {[](platform::FakeSerial& r) { r.set_missing(true); },
+         "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7 cannot be opened, or the lead does "
+         "not return DSR\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        radio = platform::FakeSerial();
+        c.radio_does(radio);
+        const test::Result r = run({"write", "--port", device, "radio.ch"});
+        EXPECT_EQ(r.status, exit_transfer);
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+TEST_F(Radio, ProgressLineOnlyOnATerminal) {
+    const std::string file = uhf_file();
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal);
+        radio = platform::FakeSerial();
+        const test::Result w = run({"write", "--port", device, "radio.ch"}, terminal);
+        ASSERT_EQ(w.status, exit_ok);
+        radio.radio_sends(image_of(file), 1000);
+        const test::Result r = run({"read", "--port", device, "-o", "got.ch", "--force"}, terminal);
+        ASSERT_EQ(r.status, exit_ok);
+        if (terminal) {
+            EXPECT_THAT(w.err, HasSubstr("\rwriting [#####.....]  50%"));
+            EXPECT_THAT(w.err, ::testing::EndsWith("\rwriting [##########] 100%\n"));
+            EXPECT_THAT(r.err, ::testing::EndsWith("\rreading [##########] 100%\n"));
+        } else {
+            EXPECT_EQ(w.err, "");
+            EXPECT_EQ(r.err.find('\r'), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Radio, TransfersAreBackedUp) {
+    unsetenv("TAVO_BACKUPS");
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    const std::string file = uhf_file();
+    radio.radio_sends(image_of(file), 1000);
+    EXPECT_EQ(run({"read", "--port", device, "-o", "got.ch"}).status, exit_ok);
+    EXPECT_EQ(run({"write", "--port", device, "radio.ch"}).status, exit_ok);
+    unsetenv("XDG_DATA_HOME");
+
+    std::vector<std::string> kinds;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("data/tavo/backups"))) {
+        const std::string name = entry.path().filename().string();
+        kinds.push_back(name.substr(name.find_last_of('-')));
+        EXPECT_EQ(slurp(entry.path().string()), file) << name;
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"-read.ch", "-write.ch"}));
+}
+
+} // namespace
