@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -105,8 +106,10 @@ void edit_if() {
     platform::console().set_attr(uint8_t(menu1_atr[4]));
     Pos_Double_editor editor(4, 0);
     editor.edit(if_row + form_row, value_col, &hardware.if_freq, 1);
-    // Four characters admit 9999, but the image holds 0.0 to 99.9 only.
-    hardware.if_freq = std::clamp(hardware.if_freq, 0.0, if_max);
+    // Four characters admit 9999 and a second decimal, but the image holds
+    // whole tenths from 0.0 to 99.9: keep the tenth the field shows, so the
+    // radio gets the value on the screen.
+    hardware.if_freq = std::clamp(std::round(hardware.if_freq * 10.0) / 10.0, 0.0, if_max);
     data_edited = 1;
 }
 
