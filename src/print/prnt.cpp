@@ -16,16 +16,25 @@ void printout() {
         zDecision ask(8, 30, "SET UP PRINTER", warning_atr, 1);
         if (!ask.choice()) return;
     }
-    zNotice busy(8, 25, warning_atr, "PRINTING ... PLEASE WAIT", 1);
+    bool incomplete = false;
+    {
+        zNotice busy(8, 25, warning_atr, "PRINTING ... PLEASE WAIT", 1);
 
-    // A cancel while opening fails the open, so nothing is printed then. A
-    // device error cancelled earlier elsewhere does not stop this print-out,
-    // and one cancelled here is not left for the next device probe elsewhere
-    // to take for its own.
-    if (auto out = platform::File::open(lpt != 0 ? "lpt2" : "lpt1", "w")) {
-        write_report([&out](const std::string& text) { out->puts(text.c_str()); }, curr_file,
-                     hardware, globals);
-        out->close();
+        // A cancel while opening fails the open, so nothing is printed then.
+        // A device error cancelled earlier elsewhere does not stop this
+        // print-out, and one cancelled here is not left for the next device
+        // probe elsewhere to take for its own.
+        if (auto out = platform::File::open(lpt != 0 ? "lpt2" : "lpt1", "w")) {
+            write_report([&out](const std::string& text) { out->puts(text.c_str()); }, curr_file,
+                         hardware, globals);
+            // A print command that failed, or a write that never got through,
+            // shows only here: the user must not take the report as printed.
+            incomplete = !out->close();
+        }
+        crit_err_flag = 0;
     }
-    crit_err_flag = 0;
+    if (incomplete) {
+        zNotice failed(8, 25, warning_atr, "PRINT-OUT NOT COMPLETED", 1);
+        failed.wait();
+    }
 }

@@ -322,7 +322,19 @@ TEST_F(PrintOutWithDialog, DeviceErrorsRetriedOrCancelled) {
         dialog_calls.clear();
         write_all(lpt1, "old");
         platform::inject_failure(c.op, c.err, 1, "lpt1");
-        print(key::enter, c.keys);
+        screen().key(key::enter);
+        screen().type(c.keys);
+        bool told = false;
+        if (!c.printed) {
+            // The report did not get through: the user is told before the screen comes back.
+            screen().look([&] {
+                told = screen().row_text(9).find("PRINT-OUT NOT COMPLETED") != std::string::npos;
+            });
+            screen().key(key::esc);
+        }
+        printout();
+        EXPECT_TRUE(screen().script_empty());
+        EXPECT_EQ(told, !c.printed);
 
         ASSERT_EQ(dialog_calls.size(), 1u);
         EXPECT_EQ(dialog_calls[0].code, c.code);
