@@ -1,6 +1,7 @@
 #include "cli/chirp_csv.h"
 
 #include "cli/csv.h"
+#include "cli/options.h"
 #include "radio/hardware.h"
 
 #include <algorithm>
@@ -30,16 +31,6 @@ std::string lower(std::string s) {
     for (char& c : s)
         c = char(std::tolower(uint8_t(c)));
     return s;
-}
-
-std::optional<double> number(const std::string& s) {
-    const char* begin = s.data();
-    const char* end = s.data() + s.size();
-    if (begin != end && *begin == '+') ++begin;
-    double value;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 std::string mhz(double f) {
@@ -156,14 +147,15 @@ class RowReader {
             return true;
         }
         if (duplex == "+" || duplex == "-") {
-            const auto offset = number(offset_text);
+            const auto offset = parse_number(offset_text);
             if (!offset) return refuse("Offset " + quoted(offset_text) + " is not a number");
             return on_raster(ch.rx_freq + (duplex == "+" ? *offset : -*offset),
                              "transmit frequency", ch.tx_freq);
         }
         if (duplex == "split") return frequency(offset_text, "transmit frequency", ch.tx_freq);
         if (duplex == "off") {
-            // CSV has no place for an inhibited transmitter's frequency.
+            // CSV has no place for an inhibited transmitter's frequency; the
+            // frequency rule keeps the proposed one in the band.
             ch.tx_inhibit = 1;
             ch.tx_freq = ch.rx_freq + hw_.split;
             hw_.check_freq(&ch.tx_freq);
@@ -175,7 +167,7 @@ class RowReader {
 
     bool frequency(const std::string& text, const char* what, double& f) {
         if (text.empty()) return refuse(std::string(what) + " is empty");
-        const auto value = number(text);
+        const auto value = parse_number(text);
         if (!value) return refuse(std::string(what) + " " + quoted(text) + " is not a number");
         return on_raster(*value, what, f);
     }
@@ -202,9 +194,9 @@ class RowReader {
     bool ctcss(const char* column, int16_t& index) {
         const std::string value = row_->get(column);
         if (value.empty()) return refuse(std::string(column) + " is empty");
-        if (const auto hz = number(value)) {
+        if (const auto hz = parse_number(value)) {
             for (size_t i = 1; i < ctcss_tab.size(); ++i) {
-                if (std::fabs(*number(ctcss_text(int16_t(i))) - *hz) < 0.01) {
+                if (std::fabs(*parse_number(ctcss_text(int16_t(i))) - *hz) < 0.01) {
                     index = int16_t(i);
                     return true;
                 }
@@ -302,11 +294,10 @@ std::string export_csv(const RadioSys& radio, const Hardware& hw) {
         const long long apart = units(ch.tx_freq) - units(ch.rx_freq);
         if (ch.tx_inhibit) {
             duplex = "off";
-        } else if (apart == 0) {
-        } else if (split != 0 && apart == split) {
+        } else if (apart != 0 && apart == split) {
             duplex = split > 0 ? "+" : "-";
             offset = mhz(std::fabs(hw.split));
-        } else {
+        } else if (apart != 0) {
             duplex = "split";
             offset = mhz(ch.tx_freq);
         }
@@ -360,7 +351,6 @@ Imported import_csv(std::string_view text, const Hardware& hw) {
     }
 
     struct Placed {
-        int line;
         std::optional<int> location;
         Channel ch;
     };
@@ -372,7 +362,7 @@ Imported import_csv(std::string_view text, const Hardware& hw) {
                         [](const std::string& f) { return trim(f).empty(); }))
             continue;
         const Row row(record, columns);
-        Placed placed{record.line, std::nullopt, {}};
+        Placed placed{std::nullopt, {}};
         const std::string location = row.get("Location");
         int n;
         const auto [stop, failed] =

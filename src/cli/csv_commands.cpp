@@ -8,10 +8,8 @@
 #include "radio/channels.h"
 #include "radio/hardware.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 namespace {
 
@@ -42,6 +40,8 @@ constexpr const char* import_help =
     "line number: a tone not among the 38 CTCSS tones, a code not among the 104\n"
     "DCS codes, a channel that mixes CTCSS and DCS, a seventh channel. Duplex off\n"
     "inhibits the transmitter, which then gets receive plus the default split.\n"
+    "Name, Mode, TStep, Skip, Power and Comment are not read: the radio cannot\n"
+    "hold them.\n"
     "FILE.ch is written only when the whole CSV is acceptable, and an existing\n"
     "FILE.ch is replaced only with --force.\n"
     "\n"
@@ -50,11 +50,6 @@ constexpr const char* import_help =
     "\n"
     "Exit status: 0 written, 1 the CSV was refused, 2 usage error, 3 a file could\n"
     "not be read or written, or FILE.ch exists without --force.\n";
-
-bool exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
 
 } // namespace
 
@@ -100,7 +95,7 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         else
             return usage_error(io, me, "--band is vhf or uhf, not " + *b);
     }
-    const bool there = exists(path);
+    const bool there = path_exists(path);
     if (there && !options->has("--force")) {
         complain(io, me) << path << " exists; give --force to replace it\n";
         return exit_file;

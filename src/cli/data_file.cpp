@@ -17,6 +17,11 @@ namespace {
 constexpr double split_limit = 99.9;
 } // namespace
 
+bool path_exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {

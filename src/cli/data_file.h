@@ -15,6 +15,9 @@ struct FileBytes {
     std::vector<uint8_t> bytes; // its first data_file_size bytes at most
 };
 
+// True when something, a file or not, has this name.
+bool path_exists(const std::string& path);
+
 // Empty when the file cannot be read; `why` then says so.
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why);
 

@@ -26,3 +26,7 @@ struct Options {
 std::optional<Options> parse_options(std::span<const std::string> args,
                                      std::initializer_list<const char*> with_value,
                                      std::initializer_list<const char*> flags, std::string& error);
+
+// A finite decimal number with an optional sign ("-2.5", "+0.6"), as option
+// values and CSV fields hold them.
+std::optional<double> parse_number(const std::string& text);

@@ -13,10 +13,10 @@
 #include "radio/hardware.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -60,7 +60,6 @@ constexpr const char* write_help =
 class ProgressLine {
   public:
     ProgressLine(Io& io, const char* verb) : io_(io), verb_(verb) {}
-    ~ProgressLine() { end(); }
 
     void show(int index) {
         if (!io_.err_is_terminal) return;
@@ -87,11 +86,6 @@ class ProgressLine {
     int shown_ = -1;
 };
 
-bool exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
 // The lead's device as COM1, checked as the screen checks it.
 bool port_ready(Io& io, const char* me, const std::string& device) {
     if (io.use_port) io.use_port(device);
@@ -102,18 +96,12 @@ bool port_ready(Io& io, const char* me, const std::string& device) {
     return false;
 }
 
-void back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image, double split,
-             const char* kind) {
+// The backup's path; empty when none was made.
+std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
+                    double split, const char* kind) {
     const Backup backup = save_backup(image, split, kind);
     if (!backup.reason.empty()) complain(io, me) << "BACKUP NOT SAVED: " << backup.reason << "\n";
-}
-
-std::optional<double> parse_number(const std::string& text) {
-    double value;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || stop != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return backup.path;
 }
 
 } // namespace
@@ -145,7 +133,7 @@ int run_read(std::span<const std::string> args, Io& io) {
         if (!seconds || *seconds < 0) return usage_error(io, me, "--wait is a number of seconds");
         deadline_us = platform::clock().now_us() + int64_t(*seconds * 1e6);
     }
-    if (exists(*path) && !options->has("--force")) {
+    if (path_exists(*path) && !options->has("--force")) {
         complain(io, me) << *path << " exists; give --force to replace it\n";
         return exit_file;
     }
@@ -183,9 +171,11 @@ int run_read(std::span<const std::string> args, Io& io) {
     reset_data_model();
     extract(image);
     const double stored_split = split ? *split : default_split(hardware.band);
-    back_up(io, me, image, stored_split, "read");
+    const std::string backup = back_up(io, me, image, stored_split, "read");
     if (write_data_file(path->c_str(), image, stored_split) != Written::ok) {
-        complain(io, me) << *path << " cannot be written\n";
+        complain(io, me) << *path << " cannot be written";
+        if (!backup.empty()) io.err << "; the image read is kept in " << backup;
+        io.err << "\n";
         return exit_file;
     }
     return exit_ok;
