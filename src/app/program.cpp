@@ -125,6 +125,7 @@ int program_main(int argc, char** argv) {
     std::string saved_directory;
     platform::get_cwd(saved_directory);
     read_config();
+    platform::console().set_monochrome(vdu_type == 1);
 
     int data_file_count = 0;
     for (int i = 1; i < argc; ++i) {

@@ -271,6 +271,9 @@ void show_break_warning() {
 }
 
 int tavo() {
+    // The display type takes effect when the screen is built, not while the
+    // configuration menu that changed it is still open.
+    platform::console().set_monochrome(vdu_type == 1);
     // Made in this order and ended in the reverse: clock, frame, handler.
     CriticalErrors handler;
     zTUI main_frame(scr_spec, msg_spec, menu_specP3, title_line);

@@ -38,6 +38,10 @@ public:
     int video_mode() const { return video_mode_; }
     // Records the mode; a back end acts on what its device can do.
     virtual void set_video_mode(int mode) { video_mode_ = mode; }
+    // The look of a monochrome adapter (normal, bright, reverse) instead of
+    // colours. The program sets it when it builds its screen.
+    void set_monochrome(bool mono) { monochrome_ = mono; }
+    bool monochrome() const { return monochrome_; }
 
     cell_t read_cell(int row, int col) const;
     void write_cell(int row, int col, cell_t cell); // off-screen positions are ignored
@@ -116,6 +120,7 @@ private:
     uint8_t attr_ = 0x07;
     int cursor_row_ = 0, cursor_col_ = 0;
     int video_mode_ = 3;
+    bool monochrome_ = false;
 
     std::deque<uint16_t> keys_;
     uint8_t shift_ = 0;

@@ -111,7 +111,9 @@ class TermiosPorts final : public SerialPort {
             unsigned char byte = 0;
             const ssize_t n = ::read(p->fd, &byte, 1);
             if (n == 1) return uint16_t(line_errors(*p) | byte);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            // Readable with nothing to read is the end of the line: the
+            // device has gone (a lead pulled out, the far end closed).
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
                 close_port(*p);
                 break;
             }

@@ -1,6 +1,5 @@
 #include "platform/terminal_console.h"
 
-#include "app/settings.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
 
@@ -304,7 +303,7 @@ void TerminalConsole::handle_signals() {
 void TerminalConsole::refresh() {
     handle_signals();
     if (too_small_) return;
-    writer_.set_options({glyphs_, colours16_, vdu_type == 1});
+    writer_.set_options({glyphs_, colours16_, monochrome()});
     out_.clear();
     writer_.frame(cells(), cursor_row(), cursor_col(), cursor_visible(), out_);
     send(out_);

@@ -32,6 +32,7 @@ TEST_F(ConfigMenu, SwitchingToColorWritesTheFileAndRebuildsWithTheDataKept) {
     screen.look([this, &mouse_hidden] {
         mouse_hidden = screen.mouse_hide_count();
         EXPECT_EQ(screen.attr_at(3, 0), 0x07);
+        EXPECT_TRUE(screen.monochrome());
     });
     // A change that only the kept data can show, and a file that a reload
     // would miss.
@@ -43,10 +44,14 @@ TEST_F(ConfigMenu, SwitchingToColorWritesTheFileAndRebuildsWithTheDataKept) {
     screen.look([] { std::filesystem::remove("one.ch"); });
     open_menu();
     screen.key(key::space);
-    screen.look([this] { EXPECT_EQ(option(1), "VDU TYPE  COLOR "); });
+    screen.look([this] {
+        EXPECT_EQ(option(1), "VDU TYPE  COLOR ");
+        EXPECT_TRUE(screen.monochrome()); // the new look comes with the new screen
+    });
     screen.key(key::esc);
     screen.look([this, &mouse_hidden] {
         EXPECT_EQ(screen.attr_at(3, 0), 0x71); // the main area in colour
+        EXPECT_FALSE(screen.monochrome());
         EXPECT_EQ(screen.attr_at(2, 25), 0x7F);
         EXPECT_EQ(screen.attr_at(4, 13), 0x7E);
         EXPECT_EQ(screen.text(4, 13, 14), "one.ch        ");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +28,7 @@ class PtySerial : public ::testing::Test {
         setenv("TAVO_COM1", slave_path.c_str(), 1);
     }
     void TearDown() override {
-        close(master);
+        if (master >= 0) close(master);
         unsetenv("TAVO_COM1");
     }
     void radio_writes(const std::vector<unsigned char>& bytes) {
@@ -97,6 +98,18 @@ TEST_F(PtySerial, ReceiveTimesOutWhenNothingArrives) {
     auto& port = platform::serial();
     ASSERT_EQ(port.init(com1, 0xE7) & platform::line_timeout, 0);
     EXPECT_EQ(port.receive(com1), platform::line_timeout);
+}
+
+TEST_F(PtySerial, ReceiveGivesUpAtOnceWhenTheFarEndHasGone) {
+    auto& port = platform::serial();
+    port.raise_lines(com1);
+    ASSERT_EQ(port.init(com1, 0xE7) & platform::line_timeout, 0);
+    close(master); // the lead is pulled out
+    master = -1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.receive(com1), platform::line_timeout);
+    // Not the one-second wait for a byte that might still come.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(Serial, PortThatCannotBeUsedTimesOut) {
