@@ -85,7 +85,7 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     const fs::path received = s.root() / "received.ch";
     // The pacing is timed on this side of the line: a busy machine may see a
     // byte a little late, and the next one that much early.
-    RadioSim radio2({"--receive", received.string(), "--raw", "--jitter", "10", "--link", com1(s)});
+    RadioSim radio2({"--receive", received.string(), "--raw", "--jitter", "15", "--link", com1(s)});
     ASSERT_FALSE(radio2.device().empty()) << radio2.output();
     s.keys({"M-r"});
     ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));

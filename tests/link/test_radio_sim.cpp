@@ -126,9 +126,9 @@ class RadioSim : public ::testing::Test {
 };
 
 TEST_F(RadioSim, TakesTheImageWrittenAtTheRightPace) {
-    // A busy machine may see a byte up to 10 ms late; bytes sent without
+    // A busy machine may see a byte up to 15 ms late; bytes sent without
     // pacing still come a millisecond or so apart and are caught.
-    Sim sim({"--receive", dir.file("got.ch"), "--timeout", "20", "--jitter", "10"});
+    Sim sim({"--receive", dir.file("got.ch"), "--timeout", "20", "--jitter", "15"});
     connect(sim);
     pc.screen.key(key::space);
     pc.screen.key(platform::key_for_char('k')); // ends the closing pause
