@@ -169,4 +169,22 @@ TEST_F(Radio, TransfersAreBackedUp) {
     EXPECT_EQ(kinds, (std::vector<std::string>{"-read.ch", "-write.ch"}));
 }
 
+// A read whose data file cannot be made still has its image in the backup.
+TEST_F(Radio, ReadThatCannotWriteItsFileSaysWhereTheImageIs) {
+    unsetenv("TAVO_BACKUPS");
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    const std::string file = uhf_file();
+    radio.radio_sends(image_of(file), 1000);
+    const test::Result r = run({"read", "--port", device, "-o", "no-such-dir/got.ch"});
+    unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(r.status, exit_file);
+    const std::string head =
+        "rq540 read: no-such-dir/got.ch cannot be written; the image read is kept in ";
+    const size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string backup = r.err.substr(at + head.size(), r.err.size() - at - head.size() - 1);
+    EXPECT_EQ(slurp(backup), file);
+}
+
 } // namespace
