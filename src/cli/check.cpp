@@ -8,6 +8,7 @@
 #include "radio/channels.h"
 #include "radio/hardware.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
