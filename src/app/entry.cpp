@@ -16,7 +16,9 @@ namespace {
 // The one place for work to be kept when the program is told to end (a
 // signal) with changes not saved: they go to a backup, and the terminal is
 // restored after it returns.
-void on_termination(int) { back_up_unsaved_work(); }
+void on_termination(int) {
+    back_up_unsaved_work();
+}
 
 // The terminal console, installed for the life of the object.
 class Terminal {

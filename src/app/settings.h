@@ -6,13 +6,13 @@
 
 inline constexpr int curr_file_size = 80; // 79 characters and the terminator
 
-extern int16_t privilege;   // 2 dealer, 3 manufacturer
-extern int16_t com_port;    // 0 COM1, 1 COM2
-extern int16_t lpt;         // 0 LPT1, 1 LPT2
+extern int16_t privilege; // 2 dealer, 3 manufacturer
+extern int16_t com_port;  // 0 COM1, 1 COM2
+extern int16_t lpt;       // 0 LPT1, 1 LPT2
 extern char curr_file[curr_file_size];
-extern int data_edited;     // unsaved changes
-extern int32_t count_1ms;   // busy-loop passes per millisecond
-extern int16_t vdu_type;    // 0 COLOR, 1 MONO
+extern int data_edited;   // unsaved changes
+extern int32_t count_1ms; // busy-loop passes per millisecond
+extern int16_t vdu_type;  // 0 COLOR, 1 MONO
 
 // The twelve colour attribute sets: frame type, normal, highlight, disabled,
 // hot, and one unused byte.

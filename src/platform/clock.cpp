@@ -49,13 +49,23 @@ int64_t ManualClock::ms_since_midnight() {
     return ((ms % day_ms) + day_ms) % day_ms;
 }
 
-void ManualClock::set_time_of_day_ms(int64_t ms) { midnight_offset_us_ = ms * 1000 - now_us_; }
+void ManualClock::set_time_of_day_ms(int64_t ms) {
+    midnight_offset_us_ = ms * 1000 - now_us_;
+}
 
-Clock& clock() { return *current; }
-void set_clock(Clock* c) { current = c ? c : &system_clock; }
+Clock& clock() {
+    return *current;
+}
+void set_clock(Clock* c) {
+    current = c ? c : &system_clock;
+}
 
-uint32_t bios_ticks() { return uint32_t(clock().ms_since_midnight() * 1573040 / day_ms); }
+uint32_t bios_ticks() {
+    return uint32_t(clock().ms_since_midnight() * 1573040 / day_ms);
+}
 
-int64_t monotonic_ticks() { return ticks_from_us(clock().now_us()); }
+int64_t monotonic_ticks() {
+    return ticks_from_us(clock().now_us());
+}
 
 } // namespace platform

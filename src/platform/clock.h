@@ -8,7 +8,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Monotonic time in microseconds from an arbitrary start.
     virtual int64_t now_us() = 0;
@@ -22,14 +22,14 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     int64_t now_us() override;
     int64_t ms_since_midnight() override;
     void sleep_us(int64_t us) override;
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(int64_t ms_since_midnight = 12 * 3600 * 1000)
         : midnight_offset_us_(ms_since_midnight * 1000) {}
     int64_t now_us() override { return now_us_; }
@@ -42,7 +42,7 @@ public:
     void advance_ms(int64_t ms) { advance_us(ms * 1000); }
     void set_time_of_day_ms(int64_t ms);
 
-private:
+  private:
     int64_t now_us_ = 1'000'000; // not zero, so "time 0" is never special
     int64_t midnight_offset_us_;
 };

@@ -19,7 +19,9 @@ bool on_screen(int row, int col) {
 }
 } // namespace
 
-Console::Console() { cells_.fill(make_cell(' ', 0x07)); }
+Console::Console() {
+    cells_.fill(make_cell(' ', 0x07));
+}
 
 cell_t Console::read_cell(int row, int col) const {
     return on_screen(row, col) ? cells_[row * screen_cols + col] : make_cell(' ', 0x07);
@@ -44,12 +46,14 @@ void Console::write_char(uint8_t ch) {
 
 void Console::copy_out(int top, int left, int bottom, int right, cell_t* buffer) const {
     for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) *buffer++ = read_cell(r, c);
+        for (int c = left; c <= right; ++c)
+            *buffer++ = read_cell(r, c);
 }
 
 void Console::copy_in(int top, int left, int bottom, int right, const cell_t* buffer) {
     for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) write_cell(r, c, *buffer++);
+        for (int c = left; c <= right; ++c)
+            write_cell(r, c, *buffer++);
 }
 
 void Console::scroll(int top, int left, int bottom, int right, int n, uint8_t attr) {
@@ -97,13 +101,16 @@ uint16_t Console::key_waiting() {
 }
 
 uint16_t Console::read_key() {
-    while (keys_.empty()) pump(1'000'000);
+    while (keys_.empty())
+        pump(1'000'000);
     uint16_t key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-uint8_t Console::shift_state() { return shift_; }
+uint8_t Console::shift_state() {
+    return shift_;
+}
 
 void Console::flush_keys() {
     pump(0);
@@ -155,15 +162,25 @@ uint8_t frame_glyph(int type, int which) {
     return frame_chars[type][which];
 }
 
-Console& console() { return *current; }
-void set_console(Console* c) { current = c; }
-bool has_console() { return current != nullptr; }
+Console& console() {
+    return *current;
+}
+void set_console(Console* c) {
+    current = c;
+}
+bool has_console() {
+    return current != nullptr;
+}
 
 void before_block() {
     if (current) current->refresh();
 }
 
-void set_termination_hook(termination_hook_t hook) { on_termination = hook; }
-termination_hook_t termination_hook() { return on_termination; }
+void set_termination_hook(termination_hook_t hook) {
+    on_termination = hook;
+}
+termination_hook_t termination_hook() {
+    return on_termination;
+}
 
 } // namespace platform

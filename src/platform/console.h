@@ -18,15 +18,21 @@ inline constexpr int screen_cols = 80;
 
 // A cell word: character in the low byte, attribute in the high byte.
 using cell_t = uint16_t;
-inline constexpr cell_t make_cell(uint8_t ch, uint8_t attr) { return cell_t(attr << 8 | ch); }
-inline constexpr uint8_t cell_char(cell_t c) { return uint8_t(c & 0xFF); }
-inline constexpr uint8_t cell_attr(cell_t c) { return uint8_t(c >> 8); }
+inline constexpr cell_t make_cell(uint8_t ch, uint8_t attr) {
+    return cell_t(attr << 8 | ch);
+}
+inline constexpr uint8_t cell_char(cell_t c) {
+    return uint8_t(c & 0xFF);
+}
+inline constexpr uint8_t cell_attr(cell_t c) {
+    return uint8_t(c >> 8);
+}
 
 // Mouse button bits, as the mouse driver reports them.
 enum : int { mouse_left = 1, mouse_right = 2, mouse_middle = 4 };
 
 class Console {
-public:
+  public:
     Console();
     virtual ~Console() = default;
     Console(const Console&) = delete;
@@ -106,7 +112,7 @@ public:
     // Sends the cells that changed to the device.
     virtual void refresh() = 0;
 
-protected:
+  protected:
     // Back ends feed the input state through these.
     void push_key(uint16_t key, uint8_t shift = 0);
     void set_mouse(int x, int y, int buttons);
@@ -114,7 +120,7 @@ protected:
     bool has_mouse() const { return mouse_present_; }
     const std::array<cell_t, screen_rows * screen_cols>& cells() const { return cells_; }
 
-private:
+  private:
     std::array<cell_t, screen_rows * screen_cols> cells_;
     int write_row_ = 0, write_col_ = 0;
     uint8_t attr_ = 0x07;

@@ -22,12 +22,17 @@ constexpr uint8_t scan_of[95] = {
 
 uint16_t key_for_char(uint8_t ch) {
     switch (ch) {
-    case 0x0D: return key::enter;
-    case 0x1B: return key::esc;
+    case 0x0D:
+        return key::enter;
+    case 0x1B:
+        return key::esc;
     case 0x08:
-    case 0x7F: return key::backspace;
-    case 0x09: return key::tab;
-    default: break;
+    case 0x7F:
+        return key::backspace;
+    case 0x09:
+        return key::tab;
+    default:
+        break;
     }
     if (ch >= 0x20 && ch <= 0x7E) return uint16_t(scan_of[ch - 0x20] << 8 | ch);
     if (ch >= 0x01 && ch <= 0x1A) return uint16_t(scan_of['a' - 0x20 + ch - 1] << 8 | ch);

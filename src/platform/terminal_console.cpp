@@ -429,6 +429,8 @@ void TerminalConsole::hang_up() {
     if (!end_signal) end_signal = SIGHUP;
 }
 
-void release_terminal() { restore_terminal(); }
+void release_terminal() {
+    restore_terminal();
+}
 
 } // namespace platform
