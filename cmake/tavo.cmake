@@ -42,5 +42,7 @@ function(tavo_tests name)
   target_link_libraries(test_${name} PRIVATE tavo_${name} GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Table cases are named by their index: a struct printed as bytes makes an
+  # unreadable name.
+  gtest_discover_tests(test_${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
