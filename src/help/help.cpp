@@ -281,7 +281,10 @@ bool Help::marker_ends_at(int32_t offset, int topic) {
             break;
         }
     }
-    return bytes[start] == '\\' && marker_topic(bytes + start + 1) == topic;
+    // A chunk ends at a line feed or when it is full; anywhere else the
+    // offset points into the middle of a line.
+    const bool chunk_ends_here = bytes[n - 1] == '\n' || n - start == size_t(chunk_chars);
+    return chunk_ends_here && bytes[start] == '\\' && marker_topic(bytes + start + 1) == topic;
 }
 
 int Help::read(int32_t offset) {

@@ -123,6 +123,17 @@ TEST_F(HelpTest, IndexThatPassesForCurrentButPointsElsewhereIsNotTrusted) {
     EXPECT_EQ(h.find(2), 13);
 }
 
+TEST_F(HelpTest, IndexOffsetInsideAMarkerLineIsNotTrusted) {
+    // Offset 16 falls inside the marker line of topic 100, right after its
+    // first two characters, which read like the marker of topic 1.
+    write_file("TAVO.HLP", dos_lines({"\\1", "LINE ONE", "\\100", "HUNDRED"}));
+    write_file("TAVO.HDX", "1, 16\r\n100, 20\r\n");
+    fs::last_write_time("TAVO.HDX", fs::last_write_time("TAVO.HLP"));
+    Help h("TAVO", atr);
+    EXPECT_EQ(h.find(1), 4);
+    EXPECT_EQ(h.find(100), 20);
+}
+
 TEST_F(HelpTest, WithoutAnIndexTopicsAreFoundByScanningTheHelpFile) {
     write_file("TAVO.HLP", topic_of(3, 12));
     platform::inject_failure(platform::FileOp::open, EACCES, 1, "HDX");
