@@ -24,7 +24,6 @@ constexpr int click_left = 3, click_right = 16;
 constexpr int bar_col = 18;
 constexpr int name_row = 5, name_col = 27;
 constexpr int value_col = 31, time_row = 7, date_row = 8;
-constexpr int bar_cells = 13; // the mark and twelve name columns
 
 // Two releases on the list closer than this (hundredths of a second) are a
 // double click.
