@@ -9,6 +9,7 @@
 #include "link/image.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
+#include "support/file_bytes.h"
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@
 #include <vector>
 
 namespace test {
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-inline void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Result {
     int status;

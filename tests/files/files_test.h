@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
+#include "support/file_bytes.h"
 #include "support/headless.h"
 #include "support/toolkit.h"
 
@@ -21,14 +22,6 @@
 #include <string>
 
 namespace test {
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-inline void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The colour sets as a colour display has them.
 inline void use_color_sets() {
