@@ -156,7 +156,11 @@ ssize_t write_to_command(int fd, const void* data, size_t size) {
     pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
     const ssize_t written = write(fd, data, size);
     const int err = errno;
-    if (written < 0 && err == EPIPE && !already_pending) {
+    // The kernel raises SIGPIPE also when the reader goes away part way
+    // through a write that still answers the bytes it took, so whether one
+    // is waiting is asked of the signal set, not of the result.
+    sigpending(&pending);
+    if (!already_pending && sigismember(&pending, SIGPIPE)) {
         const timespec no_wait{};
         sigtimedwait(&pipe_only, nullptr, &no_wait);
     }

@@ -77,10 +77,14 @@ TEST_F(Printer, CommandThatFailsMakesCloseFail) {
 }
 
 TEST_F(Printer, CommandThatStopsReadingIsAWriteFault) {
-    setenv("TAVO_LPT1", "|true", 1);
-    EXPECT_FALSE(print("lpt1", std::string(256 * 1024, 'x')));
-    ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes[0], platform::dos_write_fault);
+    // "head" takes part of a write before it goes away, "true" takes none.
+    for (const char* setting : {"|true", "|head -c 1"}) {
+        codes.clear();
+        setenv("TAVO_LPT1", setting, 1);
+        EXPECT_FALSE(print("lpt1", std::string(256 * 1024, 'x'))) << setting;
+        ASSERT_FALSE(codes.empty()) << setting;
+        EXPECT_EQ(codes[0], platform::dos_write_fault) << setting;
+    }
 }
 
 TEST_F(Printer, UnopenablePrinterIsNotReady) {
