@@ -88,10 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::set_serial(&radio);
 
     fuzz::Session session;
-    // The operator starts the read, waits long enough for any transfer to
-    // end, then answers the overwrite question and closes what is left.
+    // The operator starts the read, waits until the radio has sent all it
+    // will and the read has shown how it ended (a byte's time-out is a
+    // second, the success mark stays two), then answers the overwrite
+    // question and closes what is left. Waiting no longer than that keeps a
+    // silent radio from costing seconds of polling on every run.
+    const int64_t last_us = offsets.empty() ? start_us : offsets.back();
     session.screen.key((flags & 32) ? key::esc : key::space);
-    session.screen.pause_ms(5'000);
+    session.screen.pause_ms(last_us / 1000 + 2'500);
     session.screen.key(platform::key_for_char((flags & 2) ? 'y' : 'n'));
     for (int i = 0; i < 3; ++i)
         session.screen.key(key::esc);
