@@ -42,7 +42,8 @@ bench: setup
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
 
 # libFuzzer targets under clang, each run for FUZZ_TIME seconds (default 60)
-# or FUZZ_RUNS executions; FUZZ_TARGETS picks some. Not part of `make test`.
+# or FUZZ_RUNS executions, in FUZZ_JOBS processes; FUZZ_TARGETS picks some.
+# Not part of `make test`.
 fuzz: setup
 	@scripts/setup.sh clang libclang-rt-dev
 	cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAVO_FUZZ=ON
