@@ -155,6 +155,9 @@ Child start_program(const char* tavo, const fs::path& dir, const std::string& co
         setenv("TERM", "xterm-256color", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
         setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        // The transfers' backups go with the scratch directory, not into the
+        // user's own backups.
+        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         if (!com1.empty()) setenv("TAVO_COM1", com1.c_str(), 1);
         execl(tavo, tavo, static_cast<char*>(nullptr));
         _exit(127);

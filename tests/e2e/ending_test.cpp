@@ -43,13 +43,17 @@ struct Ending {
     const char* how;
     int signal; // 0: FILES, EXIT
     int status;
+    int unsaved_backups; // the changes kept when the program is told to end
 };
 
-TEST(Ending, ExitSigtermAndSighupRestoreTheTerminal) {
+TEST(Ending, ExitSignalsAndACrashRestoreTheTerminal) {
     const Ending endings[] = {
-        {"EXIT", 0, 0},
-        {"SIGTERM", SIGTERM, 128 + SIGTERM},
-        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"EXIT", 0, 0, 0},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM, 1},
+        {"SIGHUP", SIGHUP, 128 + SIGHUP, 1},
+        {"SIGINT", SIGINT, 128 + SIGINT, 1},
+        // A crash writes nothing more: only the terminal is put back.
+        {"SIGSEGV", SIGSEGV, 128 + SIGSEGV, 0},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.how);
@@ -74,15 +78,12 @@ TEST(Ending, ExitSigtermAndSighupRestoreTheTerminal) {
                          "#{mouse_button_flag} #{mouse_standard_flag} #{cursor_flag}"),
                   "0 0 0 0 0 1");
         EXPECT_TRUE(s.wait_gone("TAVO for RQ-540"));
-        if (e.signal) {
-            // The changes are kept in a backup.
-            const fs::path backups = s.root() / "home/.local/share/tavo/backups";
-            int unsaved = 0;
-            std::error_code ignored;
-            for (const auto& f : fs::directory_iterator(backups, ignored))
-                unsaved += f.path().filename().string().ends_with("-unsaved.ch");
-            EXPECT_EQ(unsaved, 1);
-        }
+        const fs::path backups = s.root() / "home/.local/share/tavo/backups";
+        int unsaved = 0;
+        std::error_code ignored;
+        for (const auto& f : fs::directory_iterator(backups, ignored))
+            unsaved += f.path().filename().string().ends_with("-unsaved.ch");
+        EXPECT_EQ(unsaved, e.unsaved_backups);
     }
 }
 

@@ -227,7 +227,7 @@ bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds li
     }
 }
 
-Session::Session(Launch launch) {
+Session::Session(Launch launch) : exe_(launch.exe.empty() ? tavo_exe() : launch.exe) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavo-e2e-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -260,7 +260,7 @@ Session::Session(Launch launch) {
     // The program runs in the foreground as it would from a shell; the
     // inner shell only notes its process id before becoming it.
     script += "sh -c 'echo $$ > \"$0\" && exec \"$@\"' " +
-              sh_quoted((root_ / "tavo.pid").string()) + " " + sh_quoted(tavo_exe());
+              sh_quoted((root_ / "tavo.pid").string()) + " " + sh_quoted(exe_);
     for (const std::string& a : launch.args)
         script += " " + sh_quoted(a);
     script += "\nst=$?\n";
@@ -285,7 +285,7 @@ Session::~Session() {
         const int pid = std::atoi(read_file(root_ / "tavo.pid").value_or("0").c_str());
         std::error_code error;
         const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-        if (pid > 0 && exe == fs::weakly_canonical(tavo_exe()) && ::kill(pid, SIGKILL) == 0)
+        if (pid > 0 && exe == fs::weakly_canonical(exe_) && ::kill(pid, SIGKILL) == 0)
             poll_until([&] { return fs::exists(root_ / "status"); }, time_limit);
     }
     tmux({"kill-server"});

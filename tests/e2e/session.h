@@ -38,6 +38,8 @@ struct Launch {
     int rows = 25;
     std::vector<std::string> args;
     std::string lang = "C.UTF-8";
+    // The program to start; the one the build made when empty.
+    std::string exe;
 };
 
 class Session {
@@ -107,6 +109,7 @@ class Session {
 
     fs::path root_;
     fs::path dir_;
+    std::string exe_;
     std::string socket_;
 };
 
