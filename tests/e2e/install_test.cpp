@@ -26,9 +26,13 @@ TEST(Install, TheInstalledProgramFindsItsHelpFromAnyDirectory) {
     for (const char* f : {"bin/tavo", "bin/rq540", "share/tavo/TAVO.HLP", "share/man/man1/tavo.1",
                           "share/man/man1/rq540.1", "share/man/man1/radio-sim.1"})
         EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
-    if (!radio_sim_exe().empty()) EXPECT_TRUE(fs::is_regular_file(prefix / "bin/radio-sim"));
+    if (!radio_sim_exe().empty()) {
+        EXPECT_TRUE(fs::is_regular_file(prefix / "bin/radio-sim"));
+    }
 
-    Session s({.exe = (prefix / "bin/tavo").string()});
+    Launch launch;
+    launch.exe = (prefix / "bin/tavo").string();
+    Session s(launch);
     ASSERT_FALSE(fs::exists(s.dir() / "TAVO.HLP"));
     ASSERT_TRUE(s.to_main_screen());
     s.keys({"M-h"});

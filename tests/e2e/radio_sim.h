@@ -2,6 +2,9 @@
 // program's COM port, its reports come back on a pipe.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +12,16 @@
 #include <sys/types.h>
 
 namespace e2e {
+
+using Image = std::array<uint8_t, 70>;
+
+// UHF, 10.0/12.5 kHz steps, IF 45.1 MHz, INT reference; CH-1 CTCSS 100.0 Hz
+// both ways on 450.000/455.000, CH-2 DCS 023/047 on 446.125, the rest empty;
+// named SITE7.CH.
+Image site7();
+
+// A data file: the image, then the split of 5.0 MHz as a little-endian double.
+std::filesystem::path write_data_file(const std::filesystem::path& path, const Image& image);
 
 class RadioSim {
   public:
