@@ -92,6 +92,7 @@ TEST_F(Program, OptionsTakeEffectOrShowTheirMessage) {
         const char* privilege;
         const char* com;
         const char* printer;
+        int video_mode = 3; // the 80 x 25 colour text mode unless asked for another
     } cases[] = {
         {{"-c3"}, bad_com, false, "DEALER", "COM1", "LPT1"},
         {{"-c0"}, bad_com, false, "DEALER", "COM1", "LPT1"},
@@ -103,6 +104,9 @@ TEST_F(Program, OptionsTakeEffectOrShowTheirMessage) {
         {{"-a"}, bad_opt, false, "DEALER", "COM1", "LPT1"},
         {{"-"}, bad_opt, false, "DEALER", "COM1", "LPT1"},
         {{"-v0"}, nullptr, false, "DEALER", "COM1", "LPT1"},
+        {{"-v13"}, nullptr, false, "DEALER", "COM1", "LPT1"},
+        {{"-v7"}, nullptr, false, "DEALER", "COM1", "LPT1", 7},
+        {{"-v2"}, nullptr, false, "DEALER", "COM1", "LPT1", 2},
         {{"-help"}, nullptr, true, "DEALER", "COM1", "LPT1"},
         {{"/?"}, nullptr, true, "DEALER", "COM1", "LPT1"},
     };
@@ -114,6 +118,8 @@ TEST_F(Program, OptionsTakeEffectOrShowTheirMessage) {
         quit();
         EXPECT_EQ(run(c.args), 0);
         EXPECT_EQ(screen.bursts(), c.message ? 2 : 0);
+        EXPECT_EQ(platform::console().video_mode(), c.video_mode);
+        platform::console().set_video_mode(3);
         screen.reset_counts();
     }
 }
