@@ -19,6 +19,25 @@ std::string row_of(std::initializer_list<std::pair<int, std::string_view>> piece
     return row;
 }
 
+std::string header_colour_faults(const platform::Console& screen) {
+    constexpr uint8_t highlight = 0x70, normal = 0x07, bright = 0x0F;
+    // The labels start at columns 1, 29 and 56, their values at 13, 40 and 67.
+    const auto expected = [](int row, int col) {
+        if (row == 2) return highlight;
+        const bool value = (col >= 13 && col < 29) || (col >= 40 && col < 56) || col >= 67;
+        return value ? bright : normal;
+    };
+    std::string faults;
+    for (int r = 2; r <= 7; ++r)
+        for (int c = 0; c < platform::screen_cols; ++c) {
+            const platform::cell_t cell = screen.read_cell(r, c);
+            if (platform::cell_char(cell) == ' ') continue;
+            if (platform::cell_attr(cell) != expected(r, c))
+                faults += "row " + std::to_string(r) + " column " + std::to_string(c) + "\n";
+        }
+    return faults;
+}
+
 void ProgramTest::write_help_file() {
     std::ofstream out("TAVO.HLP", std::ios::binary);
     for (int topic : {1,  2,  3,  4,  5,  6,  7,  8,   9,   60,  61,  62,  70,

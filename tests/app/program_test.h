@@ -22,6 +22,11 @@ namespace test {
 // 80 blanks with the pieces written over them at their columns.
 std::string row_of(std::initializer_list<std::pair<int, std::string_view>> pieces);
 
+// Every character of the header (rows 2 to 7) in its MONO colour: the title
+// highlighted, the labels normal and the values bright. Answers the cells
+// that differ, one a line, or nothing.
+std::string header_colour_faults(const platform::Console& screen);
+
 class ProgramTest : public ::testing::Test {
   protected:
     ProgramTest();

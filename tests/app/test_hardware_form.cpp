@@ -119,7 +119,7 @@ TEST_F(HardwareForm, BandChangeLoadsTheBandDefaultsAndResetsTheChannels) {
                                               {40, "INT"},
                                               {56, "PRINTER"},
                                               {67, "LPT1"}}));
-        EXPECT_EQ(screen.attr_at(6, 13), 0x0F);
+        EXPECT_EQ(test::header_colour_faults(screen), "");
     });
     quit();
     screen.type("y");
@@ -197,17 +197,33 @@ TEST_F(HardwareForm, EditFieldsStoreWithinTheirLimits) {
 }
 
 TEST_F(HardwareForm, EscapeFromTheIfFieldStillMarksTheDataChanged) {
-    expect_missing_file("noname.ch");
-    open_form();
-    screen.type("i");
-    screen.key(key::esc);
-    screen.look([this] {
-        EXPECT_EQ(row(4), form_text("IF", "21.4MHz"));
-        EXPECT_EQ(data_edited, 1);
-    });
-    leave_and_quit_changed();
-    EXPECT_EQ(run({"-m"}), 0);
-    EXPECT_EQ(hardware.if_freq, 21.4);
+    const struct {
+        const char* how;
+        std::vector<uint16_t> keys;
+    } ways[] = {
+        {"hot key", {platform::key_for_char('i')}},
+        {"Enter on the row", {key::down, key::down, key::down, key::enter}},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        expect_missing_file("noname.ch");
+        open_form();
+        for (uint16_t k : w.keys)
+            screen.key(k);
+        // The IF editor is open on its row, the cursor in its field.
+        screen.look([this] {
+            EXPECT_EQ(highlighted(), 4);
+            EXPECT_EQ(platform::console().cursor_row(), form_row(4));
+        });
+        screen.key(key::esc);
+        screen.look([this] {
+            EXPECT_EQ(row(4), form_text("IF", "21.4MHz"));
+            EXPECT_EQ(data_edited, 1);
+        });
+        leave_and_quit_changed();
+        EXPECT_EQ(run({"-m"}), 0);
+        EXPECT_EQ(hardware.if_freq, 21.4);
+    }
 }
 
 TEST_F(HardwareForm, SpaceTogglesEveryTwoValuedRow) {

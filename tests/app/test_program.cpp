@@ -66,12 +66,7 @@ TEST_F(Program, WithoutArgumentsStartsAsDealerOnTheFirstPortsWithNoname) {
                                               {40, "EXT"},
                                               {56, "PRINTER"},
                                               {67, "LPT1"}}));
-        // MONO colours: title in reverse, labels normal, values bright.
-        EXPECT_EQ(screen.attr_at(2, 25), 0x70);
-        EXPECT_EQ(screen.attr_at(4, 1), 0x07);
-        EXPECT_EQ(screen.attr_at(4, 13), 0x0F);
-        EXPECT_EQ(screen.attr_at(5, 40), 0x0F);
-        EXPECT_EQ(screen.attr_at(7, 67), 0x0F);
+        EXPECT_EQ(test::header_colour_faults(screen), "");
         EXPECT_EQ(screen.text(0, 68, 6), "12:00:"); // the clock
         EXPECT_EQ(screen.row_text(24),
                   row_of({{4, "F3 for DCS Compliment"}, {30, "F10 for Menus"}}));
