@@ -39,6 +39,41 @@ class MainScreen : public test::ProgramTest {
     }
 };
 
+// A machine on which one look at the time of day takes 10 us: the 150 ms
+// the calibration counts over hold 15,000 looks, 100 a millisecond.
+class SlowTimeOfDay final : public platform::Clock {
+  public:
+    explicit SlowTimeOfDay(platform::ManualClock& base) : base_(base) {}
+    int64_t now_us() override { return base_.now_us(); }
+    int64_t ms_since_midnight() override {
+        looked_us_ += 10;
+        return base_.ms_since_midnight() + looked_us_ / 1000;
+    }
+    void sleep_us(int64_t us) override { base_.sleep_us(us); }
+
+  private:
+    platform::ManualClock& base_;
+    int64_t looked_us_ = 0;
+};
+
+TEST_F(MainScreen, CountsLoopPassesPerMillisecondAtEveryStartOfTheScreen) {
+    SlowTimeOfDay slow(platform_.clock);
+    platform::set_clock(&slow);
+    expect_missing_file("noname.ch");
+    screen.look([] {
+        EXPECT_NEAR(count_1ms, 100, 1);
+        count_1ms = 0;
+    });
+    // A new display type builds the screen again, and counts again.
+    screen.alt('e');
+    screen.type("s");
+    screen.keys({key::space, key::esc});
+    screen.look([] { EXPECT_NEAR(count_1ms, 100, 1); });
+    quit();
+    EXPECT_EQ(run(), 0);
+    platform::set_clock(&platform_.clock);
+}
+
 TEST_F(MainScreen, ExitWithoutChangesQuitsAtOnce) {
     expect_missing_file("noname.ch");
     quit();
