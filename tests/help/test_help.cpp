@@ -225,6 +225,34 @@ TEST_F(HelpTest, MissingHelpFileIsReportedAtStartAndOnEveryRequest) {
     EXPECT_TRUE(screen().script_empty());
 }
 
+TEST_F(HelpTest, AHelpFileOrIndexThatCannotBeOpenedIsReported) {
+    write_file("TAVO.HLP", topic_of(3, 12));
+    {
+        // A current index, so that only opening it is left to fail.
+        Help made("TAVO", atr);
+        ASSERT_FALSE(made.index_path().empty());
+    }
+    const struct {
+        const char* name_part;
+        const char* message;
+        bool available;
+    } cases[] = {
+        {"TAVO.HLP", "PROBLEM OPENING HELP FILE", false},
+        {"TAVO.HDX", "CANNOT OPEN HELP FILE", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name_part);
+        platform::inject_failure(platform::FileOp::open, EACCES, 1, c.name_part);
+        const std::string message = c.message;
+        screen().look([&] { EXPECT_EQ(message_row(0, int(message.size())), message); });
+        screen().key(key::enter);
+        Help h("TAVO", atr);
+        EXPECT_EQ(h.available(), c.available);
+        EXPECT_TRUE(h.index_path().empty());
+        EXPECT_TRUE(screen().script_empty());
+    }
+}
+
 // --- the viewer ----------------------------------------------------------------
 
 TEST_F(HelpTest, PgDnMovesNineLinesAndStopsAtTheLastWindow) {
