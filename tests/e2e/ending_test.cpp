@@ -41,19 +41,21 @@ TEST(Ending, ExitAsksFirstWhenTheDataChanged) {
 
 struct Ending {
     const char* how;
-    int signal; // 0: FILES, EXIT
+    int signal;  // 0: FILES, EXIT
+    bool edited; // CH-2 changed and left unsaved
     int status;
     int unsaved_backups; // the changes kept when the program is told to end
 };
 
 TEST(Ending, ExitSignalsAndACrashRestoreTheTerminal) {
     const Ending endings[] = {
-        {"EXIT", 0, 0, 0},
-        {"SIGTERM", SIGTERM, 128 + SIGTERM, 1},
-        {"SIGHUP", SIGHUP, 128 + SIGHUP, 1},
-        {"SIGINT", SIGINT, 128 + SIGINT, 1},
+        {"EXIT", 0, false, 0, 0},
+        {"SIGTERM", SIGTERM, true, 128 + SIGTERM, 1},
+        {"SIGHUP", SIGHUP, true, 128 + SIGHUP, 1},
+        {"SIGHUP with nothing changed", SIGHUP, false, 128 + SIGHUP, 0},
+        {"SIGINT", SIGINT, true, 128 + SIGINT, 1},
         // A crash writes nothing more: only the terminal is put back.
-        {"SIGSEGV", SIGSEGV, 128 + SIGSEGV, 0},
+        {"SIGSEGV", SIGSEGV, true, 128 + SIGSEGV, 0},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.how);
@@ -61,8 +63,10 @@ TEST(Ending, ExitSignalsAndACrashRestoreTheTerminal) {
         ASSERT_TRUE(s.to_main_screen());
         ASSERT_EQ(s.pane("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}"), "1 1 1");
         if (e.signal) {
-            // Unsaved changes and an open menu when the signal comes.
-            ASSERT_TRUE(edit_ch2(s));
+            // An open menu, and perhaps unsaved changes, when the signal comes.
+            if (e.edited) {
+                ASSERT_TRUE(edit_ch2(s));
+            }
             s.keys({"F10"});
             ASSERT_TRUE(s.wait_row(24, "  Load screen data from disk"));
             const int pid = s.tavo_pid();
@@ -81,8 +85,14 @@ TEST(Ending, ExitSignalsAndACrashRestoreTheTerminal) {
         const fs::path backups = s.root() / "home/.local/share/tavo/backups";
         int unsaved = 0;
         std::error_code ignored;
-        for (const auto& f : fs::directory_iterator(backups, ignored))
-            unsaved += f.path().filename().string().ends_with("-unsaved.ch");
+        for (const auto& f : fs::directory_iterator(backups, ignored)) {
+            if (!f.path().filename().string().ends_with("-unsaved.ch")) continue;
+            ++unsaved;
+            // A data file whose CH-2 receives on 146.52 MHz, as edited.
+            const std::string kept = read_file(f.path()).value_or("");
+            ASSERT_EQ(kept.size(), 78u);
+            EXPECT_EQ(kept.substr(16, 3), "\x14\x65\x20");
+        }
         EXPECT_EQ(unsaved, e.unsaved_backups);
     }
 }

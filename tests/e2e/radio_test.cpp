@@ -10,6 +10,22 @@ std::string com1(const Session& s) {
     return (s.root() / "com1").string();
 }
 
+// What the one backup of that kind ("read", "write") holds; nothing when
+// there is none or more than one.
+std::optional<std::string> only_backup(const Session& s, std::string_view kind) {
+    const std::string ending = "-" + std::string(kind) + ".ch";
+    std::optional<std::string> found;
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& f :
+         fs::directory_iterator(s.root() / "home/.local/share/tavo/backups", ignored))
+        if (f.path().filename().string().ends_with(ending)) {
+            ++count;
+            found = read_file(f.path());
+        }
+    return count == 1 ? found : std::nullopt;
+}
+
 TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     Session s;
     ASSERT_TRUE(s.to_main_screen());
@@ -44,6 +60,11 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     EXPECT_EQ(s.row(14), "        CH-2    446.12500     off    023      446.12500     off    047");
     EXPECT_EQ(s.row(15), "        CH-3    ---.-----    -----   ---      ---.-----    -----   ---");
     EXPECT_EQ(radio.finish(), 0) << radio.output();
+    // The image read is kept as it crossed the line, with the split in force
+    // when it came (VHF's simplex: the wire carries no split).
+    const std::optional<std::string> kept = only_backup(s, "read");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, read_file(sent)->substr(0, 70) + std::string(8, '\0'));
 
     // Written back by a radio now behind the same port, the image is the
     // one read, byte for byte.
@@ -65,6 +86,9 @@ TEST(Radio, ReadsAnImageOverChangedDataAndWritesItBackUnchanged) {
     ASSERT_TRUE(image);
     const Image want = site7();
     EXPECT_EQ(*image, std::string(want.begin(), want.end()));
+    const std::optional<std::string> written = only_backup(s, "write");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->substr(0, 70), *image);
     ASSERT_TRUE(s.wait_gone("D O W N L O A D"));
     EXPECT_EQ(s.row(4),
               " FILE        SITE7.CH        SPACING    10.0,12.5KHZ    PRIVILEGE  DEALER");
