@@ -96,6 +96,14 @@ TEST_F(HelpTest, IndexListsEveryMarkerWithTheOffsetOfTheLineAfterIt) {
     EXPECT_EQ(read_file("TAVO.HDX"), "5, 27\r\n5, 36\r\n12, 46\r\n-3, 51\r\n7, 56\r\n0, 60\r\n");
 }
 
+TEST_F(HelpTest, TheHelpFileIsFoundWhateverTheCaseOfItsName) {
+    write_file("Tavo.hlp", dos_lines({"\\1", "ONE"}));
+    Help h("TAVO", atr);
+    ASSERT_TRUE(h.available());
+    EXPECT_EQ(h.index_path(), "Tavo.HDX");
+    EXPECT_EQ(h.find(1), 4);
+}
+
 TEST_F(HelpTest, IndexOlderThanTheHelpFileIsRebuiltOneWithTheSameStampIsNot) {
     const struct {
         int index_age_s;
