@@ -97,5 +97,36 @@ TEST(Ending, ExitSignalsAndACrashRestoreTheTerminal) {
     }
 }
 
+TEST(Ending, CtrlZHandsTheTerminalBackAndFgTakesItAgain) {
+    Launch launch;
+    launch.shell = true;
+    Session s(launch);
+    ASSERT_TRUE(s.wait_until([](const auto& rows) { return !rows[0].empty(); }, "the prompt"));
+    s.type(tavo_exe());
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.to_main_screen());
+    ASSERT_TRUE(edit_ch2(s));
+
+    s.keys({"C-z"});
+    ASSERT_TRUE(s.wait_text("Stopped"));
+    EXPECT_EQ(s.pane("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
+              "0 0 0 1");
+    const fs::path during = s.root() / "stty.during";
+    s.type("stty -g > '" + during.string() + "'");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.wait_file(during));
+    EXPECT_EQ(read_file(during), s.stty_before());
+
+    s.type("fg");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.wait_row(14, ch2));
+    EXPECT_EQ(s.pane("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}"), "1 1 1");
+    // Keys work again after the terminal is taken back.
+    ASSERT_TRUE(choose_exit(s));
+    ASSERT_TRUE(s.wait_text("QUIT WITHOUT SAVING?"));
+    s.keys({"y"});
+    ASSERT_TRUE(s.wait_gone("TAVO for RQ-540"));
+}
+
 } // namespace
 } // namespace e2e

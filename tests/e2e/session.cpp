@@ -257,6 +257,7 @@ Session::Session(Launch launch) : exe_(launch.exe.empty() ? tavo_exe() : launch.
         script += "export " + name + "=" + sh_quoted(value) + "\n";
     script += "cd " + sh_quoted(dir_.string()) + " || exit 1\n";
     script += "stty -g > " + sh_quoted((root_ / "stty.before").string()) + "\n";
+    if (launch.shell) script += "exec bash --norc --noprofile -i\n";
     // The program runs in the foreground as it would from a shell; the
     // inner shell only notes its process id before becoming it.
     script += "sh -c 'echo $$ > \"$0\" && exec \"$@\"' " +

@@ -40,6 +40,9 @@ struct Launch {
     std::string lang = "C.UTF-8";
     // The program to start; the one the build made when empty.
     std::string exe;
+    // An interactive shell with job control instead, into which the test
+    // types the command as a user would.
+    bool shell = false;
 };
 
 class Session {
