@@ -164,6 +164,16 @@ TEST_F(Radio, TransfersAreBackedUp) {
         const std::string name = entry.path().filename().string();
         kinds.push_back(name.substr(name.find_last_of('-')));
         EXPECT_EQ(slurp(entry.path().string()), file) << name;
+        // A backup reads like any data file: the same report but for its name.
+        const test::Result shown = run({"show", entry.path().string()});
+        EXPECT_EQ(shown.status, exit_ok) << shown.err;
+        const std::string expected = run({"show", "radio.ch"}).out;
+        const std::string label = "File Name: ";
+        const size_t at = expected.find(label) + label.size();
+        EXPECT_EQ(shown.out.substr(0, at), expected.substr(0, at));
+        EXPECT_EQ(shown.out.substr(shown.out.find('\n', at)),
+                  expected.substr(expected.find('\n', at)));
+        EXPECT_EQ(run({"check", entry.path().string()}).status, exit_ok) << name;
     }
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<std::string>{"-read.ch", "-write.ch"}));
