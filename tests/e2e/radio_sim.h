@@ -2,14 +2,14 @@
 // program's COM port, its reports come back on a pipe.
 #pragma once
 
+#include "e2e/child.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace e2e {
 
@@ -28,9 +28,6 @@ class RadioSim {
     // Runs radio-sim with these arguments; it gives up by itself after a
     // while, so a failed test leaves nothing behind.
     explicit RadioSim(const std::vector<std::string>& args);
-    ~RadioSim();
-    RadioSim(const RadioSim&) = delete;
-    RadioSim& operator=(const RadioSim&) = delete;
 
     // The pseudo-terminal to use as TAVO_COM1; empty when it did not start.
     const std::string& device() const { return device_; }
@@ -39,19 +36,13 @@ class RadioSim {
     // The lead pulled out: the stand-in ends and its device goes.
     void stop();
     // Its exit status once it has ended, none after a few seconds.
-    std::optional<int> finish();
+    std::optional<int> finish() { return child_.finish(); }
     // Everything it reported, one line each.
-    const std::string& output() const { return output_; }
+    const std::string& output() const { return child_.output(); }
 
   private:
-    bool read_some(int timeout_ms);
-
-    pid_t pid_ = -1;
-    int to_ = -1;
-    int from_ = -1;
-    std::string output_;
+    Child child_;
     std::string device_;
-    std::optional<int> status_;
 };
 
 } // namespace e2e

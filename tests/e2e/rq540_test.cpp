@@ -1,109 +1,28 @@
 // The companion tool's transfers, run as a dealer's script would run them:
-// the installed-style executable against the radio stand-in on a
+// the built executable against the radio stand-in on a
 // pseudo-terminal, its output not a terminal.
+#include "e2e/child.h"
 #include "e2e/radio_sim.h"
 #include "e2e/session.h"
-
-#include <cerrno>
-#include <csignal>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace e2e {
 namespace {
 
 // rq540 with its standard output and error on one pipe, and its backups
 // in a directory of the test's.
-class Rq540 {
+class Rq540 : public Child {
   public:
-    Rq540(const std::vector<std::string>& args, const fs::path& data_home) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        std::vector<std::string> argv = {TAVO_E2E_RQ540};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargs;
-        for (std::string& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C",
-                                        "XDG_DATA_HOME=" + data_home.string()};
-        std::vector<char*> cenv;
-        for (std::string& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        if (posix_spawn(&pid_, cargs[0], &actions, nullptr, cargs.data(), cenv.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        from_ = out[0];
-    }
-    ~Rq540() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (from_ >= 0) ::close(from_);
-    }
-    Rq540(const Rq540&) = delete;
-    Rq540& operator=(const Rq540&) = delete;
-
-    bool wait_output(std::string_view text) {
-        return poll_until(
-            [&] {
-                read_some(20);
-                return output_.find(text) != std::string::npos;
-            },
-            time_limit);
-    }
-    std::optional<int> finish() {
-        if (pid_ < 0) return std::nullopt;
-        poll_until(
-            [&] {
-                while (read_some(0)) {
-                }
-                int st = 0;
-                if (!status_ && ::waitpid(pid_, &st, WNOHANG) == pid_)
-                    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-                return status_.has_value();
-            },
-            time_limit);
-        while (read_some(0)) {
-        }
-        return status_;
-    }
-    const std::string& output() const { return output_; }
+    Rq540(const std::vector<std::string>& args, const fs::path& data_home)
+        : Child(argv(args), {.with_stderr = true,
+                             .env = {"PATH=/usr/bin:/bin", "LC_ALL=C",
+                                     "XDG_DATA_HOME=" + data_home.string()}}) {}
 
   private:
-    bool read_some(int timeout_ms) {
-        if (from_ < 0) return false;
-        pollfd p{from_, POLLIN, 0};
-        if (::poll(&p, 1, timeout_ms) <= 0) return false;
-        char buf[1024];
-        const ssize_t n = ::read(from_, buf, sizeof buf);
-        if (n > 0) {
-            output_.append(buf, size_t(n));
-            return true;
-        }
-        if (n == 0 || errno != EINTR) {
-            ::close(from_);
-            from_ = -1;
-        }
-        return false;
+    static std::vector<std::string> argv(const std::vector<std::string>& args) {
+        std::vector<std::string> v = {TAVO_E2E_RQ540};
+        v.insert(v.end(), args.begin(), args.end());
+        return v;
     }
-
-    pid_t pid_ = -1;
-    int from_ = -1;
-    std::string output_;
-    std::optional<int> status_;
 };
 
 class Rq540Radio : public testing::Test {
