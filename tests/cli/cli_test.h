@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "files/files.h"
 #include "link/image.h"
+#include "radio/channel_records.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
 #include "support/file_bytes.h"
@@ -29,25 +30,6 @@ struct Result {
     int status;
     std::string out, err;
 };
-
-// A channel in use; tones are table indexes, of the kind `tone_type` says.
-inline Channel channel(double rx, double tx, int16_t tone_type = tone_none, int16_t rx_tone = 0,
-                       int16_t tx_tone = 0, int16_t inhibit = 0) {
-    Channel ch;
-    ch.in_use = 1;
-    ch.rx_freq = rx;
-    ch.tx_freq = tx;
-    ch.tone_type = tone_type;
-    if (tone_type == tone_ctcss) {
-        ch.rx_ctcss = rx_tone;
-        ch.tx_ctcss = tx_tone;
-    } else if (tone_type == tone_dcs) {
-        ch.rx_dcs = rx_tone;
-        ch.tx_dcs = tx_tone;
-    }
-    ch.tx_inhibit = inhibit;
-    return ch;
-}
 
 // A data file's contents: hardware with the band's defaults and `split`,
 // and the channels given, from CH-1 on; the rest are empty.

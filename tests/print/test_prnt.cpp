@@ -4,6 +4,7 @@
 #include "files/criterr.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "radio/channel_records.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
 #include "support/toolkit.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+using test::channel;
 
 // Lines of paper as the printer receives them: each one ends in CR LF.
 std::string paper(std::initializer_list<std::string> lines) {
@@ -75,22 +78,6 @@ std::string read_all(const std::string& path) {
 
 void write_all(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-Channel channel(double rx, double tx, int16_t mode, int16_t rx_tone, int16_t tx_tone) {
-    Channel ch;
-    ch.in_use = 1;
-    ch.rx_freq = rx;
-    ch.tx_freq = tx;
-    ch.tone_type = mode;
-    if (mode == tone_ctcss) {
-        ch.rx_ctcss = rx_tone;
-        ch.tx_ctcss = tx_tone;
-    } else if (mode == tone_dcs) {
-        ch.rx_dcs = rx_tone;
-        ch.tx_dcs = tx_tone;
-    }
-    return ch;
 }
 
 // What the device-error dialog was called with, and whether the print-out's
