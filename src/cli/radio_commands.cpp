@@ -86,13 +86,14 @@ class ProgressLine {
     int shown_ = -1;
 };
 
-// The lead's device as COM1, checked as the screen checks it.
+// The lead's device as COM1, checked as the screen checks it and held until
+// release_port.
 bool port_ready(Io& io, const char* me, const std::string& device) {
     if (io.use_port) io.use_port(device);
     com_port = 0;
-    if (init_port() == 0) return true;
-    complain(io, me) << "PROBLEM WITH COM PORT: " << device
-                     << " cannot be opened, or the lead does not return DSR\n";
+    const platform::PortReason reason = init_port();
+    if (!reason) return true;
+    complain(io, me) << "PROBLEM WITH COM PORT: " << platform::describe(reason) << "\n";
     return false;
 }
 
@@ -138,6 +139,7 @@ int run_read(std::span<const std::string> args, Io& io) {
         return exit_file;
     }
 
+    const PortRelease release;
     if (!port_ready(io, me, *device)) return exit_transfer;
     flush_port();
     io.err << "Move CH selector from Ch 1 to Ch 2\n";
@@ -200,6 +202,7 @@ int run_write(std::span<const std::string> args, Io& io) {
         return exit_file;
     }
 
+    const PortRelease release;
     if (!port_ready(io, me, *device)) return exit_transfer;
     flush_port();
     std::array<uint8_t, eeprom_size> image;

@@ -8,6 +8,7 @@
 #include "tui/box.h"
 
 void download() {
+    const PortRelease release;
     if (!port_ready()) return;
     zBox box(6, 20, 10, 40, download_atr, 1);
     box.rowcol(1, 3);

@@ -6,14 +6,22 @@ namespace {
 constexpr uint8_t cloning_line = 0xE7; // 9600 baud, no parity, 8 data bits, 2 stop bits
 }
 
-int16_t init_port() {
+platform::PortReason init_port() {
     auto& port = platform::serial();
-    port.raise_lines(com_port);
-    const uint16_t word = port.init(com_port, cloning_line);
-    if (word & platform::line_timeout) return -1;
-    // A lead that does not feed DSR back is refused before any transfer starts.
-    if (!(word & platform::modem_dsr)) return -1;
-    return 0;
+    platform::PortReason reason = port.open(com_port).reason;
+    if (!reason) {
+        const platform::PortResult set = port.init(com_port, cloning_line);
+        reason = set.reason;
+        // A lead that does not feed DSR back is refused before any transfer starts.
+        if (!reason && !(set.word & platform::modem_dsr))
+            reason.fault = platform::PortFault::no_dsr;
+    }
+    if (reason) port.close(com_port);
+    return reason;
+}
+
+void release_port() {
+    platform::serial().close(com_port);
 }
 
 void flush_port() {

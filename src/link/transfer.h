@@ -17,8 +17,9 @@ inline constexpr uint8_t success_face = 0x02;
 inline constexpr uint16_t receive_errors = platform::line_timeout | platform::line_framing |
                                            platform::line_parity | platform::line_overrun;
 
-// init_port; when the port is not ready, says so in a message box and waits
-// for the user before answering false.
+// init_port; when the port is not ready, says so in a message box, with the
+// reason on the message line, and waits for the user before answering false.
+// A true answer leaves the port held until release_port.
 bool port_ready();
 
 // Shows the switch sequence in its own box at (row, 16) until the operator

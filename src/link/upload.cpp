@@ -133,6 +133,7 @@ void take_name(const Image& image) {
 } // namespace
 
 void upload() {
+    const PortRelease release;
     if (!port_ready()) return;
     Image image{};
     if (!receive_image(image)) return;

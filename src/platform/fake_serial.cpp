@@ -56,14 +56,25 @@ void FakeSerial::pass(int64_t us) {
     clock().sleep_us(us);
 }
 
-void FakeSerial::raise_lines(int port) {
-    if (present(port)) lines_raised_ = true;
+PortReason FakeSerial::reason(int port) const {
+    if (port != port_) return {PortFault::no_device, "/dev/ttyS" + std::to_string(port), 0, ""};
+    return {open_fault_, device_, 0, open_fault_ == PortFault::permission ? "dialout" : ""};
 }
 
-uint16_t FakeSerial::init(int port, uint8_t settings) {
-    if (!present(port)) return line_timeout;
+PortResult FakeSerial::open(int port) {
+    if (!present(port)) return {line_timeout, reason(port)};
+    lines_raised_ = open_ = true;
+    return {0, reason(port)};
+}
+
+void FakeSerial::close(int port) {
+    if (port == port_) open_ = false;
+}
+
+PortResult FakeSerial::init(int port, uint8_t settings) {
+    if (!present(port)) return {line_timeout, reason(port)};
     settings_ = settings;
-    return uint16_t(modem() | (arrived() > next_ ? line_data_ready : 0));
+    return {uint16_t(modem() | (arrived() > next_ ? line_data_ready : 0)), reason(port)};
 }
 
 uint16_t FakeSerial::status(int port) {

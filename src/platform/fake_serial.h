@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -22,8 +23,10 @@ class FakeSerial final : public SerialPort {
     explicit FakeSerial(int port = 0) : port_(port) {}
 
     // --- the script -------------------------------------------------------
-    void set_dsr(bool present) { dsr_ = present; }         // the lead feeds DSR back (default)
-    void set_missing(bool missing) { missing_ = missing; } // the port cannot be opened
+    void set_dsr(bool present) { dsr_ = present; } // the lead feeds DSR back (default)
+    // Opening the port fails for this reason (PortFault::none: it opens).
+    void set_open_fault(PortFault fault) { open_fault_ = fault; }
+    void set_device(std::string path) { device_ = std::move(path); } // named in reasons
     // The radio sends `bytes`: the first `start_us` after the program's next
     // look at the port (status, receive or wait_data), then one every
     // `spacing_us`. Replaces what was still to come.
@@ -53,11 +56,13 @@ class FakeSerial final : public SerialPort {
     size_t received() const { return received_; } // bytes the program fetched
     size_t lost() const { return lost_; }         // bytes lost to overruns
     bool lines_raised() const { return lines_raised_; }
+    bool is_open() const { return open_; }     // opened and not yet closed
     int settings() const { return settings_; } // the last init byte, -1 before any
 
     // --- SerialPort --------------------------------------------------------
-    void raise_lines(int port) override;
-    uint16_t init(int port, uint8_t settings) override;
+    PortResult open(int port) override;
+    void close(int port) override;
+    PortResult init(int port, uint8_t settings) override;
     uint16_t status(int port) override;
     uint16_t receive(int port) override;
     uint16_t send(int port, uint8_t byte) override;
@@ -66,7 +71,8 @@ class FakeSerial final : public SerialPort {
   private:
     static constexpr int64_t timeout_us = 1'000'000;
 
-    bool present(int port) const { return port == port_ && !missing_; }
+    bool present(int port) const { return port == port_ && open_fault_ == PortFault::none; }
+    PortReason reason(int port) const;
     void look();
     size_t coming() const; // how many bytes of the transmission will arrive
     size_t arrived() const;
@@ -75,7 +81,9 @@ class FakeSerial final : public SerialPort {
     static void pass(int64_t us);
 
     int port_;
-    bool dsr_ = true, missing_ = false, overrun_ = false;
+    bool dsr_ = true, overrun_ = false;
+    PortFault open_fault_ = PortFault::none;
+    std::string device_ = "/dev/ttyS0";
     std::vector<uint8_t> bytes_;
     std::vector<int64_t> offsets_;
     bool anchored_ = false;
@@ -86,7 +94,7 @@ class FakeSerial final : public SerialPort {
 
     std::vector<Sent> sent_;
     size_t received_ = 0, lost_ = 0;
-    bool lines_raised_ = false;
+    bool lines_raised_ = false, open_ = false;
     int settings_ = -1;
 };
 

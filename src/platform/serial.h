@@ -3,6 +3,8 @@
 // status and low byte the modem status.
 #pragma once
 
+#include "platform/port_result.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -21,11 +23,18 @@ class SerialPort {
     virtual ~SerialPort() = default;
     // Port 0 is COM1 (TAVO_COM1, default /dev/ttyS0), 1 is COM2 (TAVO_COM2,
     // default /dev/ttyS1).
-    virtual void raise_lines(int port) = 0;                // DTR and RTS on
-    virtual uint16_t init(int port, uint8_t settings) = 0; // 0xE7: 9600 8N2
-    virtual uint16_t status(int port) = 0;                 // looks, never waits
-    virtual uint16_t receive(int port) = 0;                // byte in the low byte; waits up to 1 s
-    virtual uint16_t send(int port, uint8_t byte) = 0;     // waits up to 1 s
+    //
+    // A transfer opens its port first and closes it when done. Opening takes
+    // the device for this program alone (flock and, where the device has it,
+    // TIOCEXCL), refuses one that another program holds, and raises DTR and
+    // RTS. Closing gives the device up so that anyone may open it next.
+    virtual PortResult open(int port) = 0;
+    virtual void close(int port) = 0;
+    // 0xE7: 9600 8N2. The reason names the device also when there is no fault.
+    virtual PortResult init(int port, uint8_t settings) = 0;
+    virtual uint16_t status(int port) = 0;             // looks, never waits
+    virtual uint16_t receive(int port) = 0;            // byte in the low byte; waits up to 1 s
+    virtual uint16_t send(int port, uint8_t byte) = 0; // waits up to 1 s
     // Waits until a byte is waiting or `max_us` has passed; polling loops
     // call this between looks instead of spinning.
     virtual void wait_data(int port, int64_t max_us) = 0;

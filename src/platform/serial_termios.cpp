@@ -10,6 +10,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,9 +36,9 @@ speed_t baud(uint8_t settings) {
     return rates[settings >> 5];
 }
 
-// The ports through termios. A port is opened when a transfer raises its
-// lines and kept open for that transfer; a device that has gone away is
-// closed.
+// The ports through termios. A port is open from the start of a transfer to
+// its end; a device that has gone away is closed. A port that is not open
+// answers line_timeout.
 class TermiosPorts final : public SerialPort {
   public:
     ~TermiosPorts() override {
@@ -45,25 +46,48 @@ class TermiosPorts final : public SerialPort {
             close_port(p);
     }
 
-    // Every transfer starts here, so the device is opened afresh: a lead
-    // unplugged and plugged in again since the last transfer (or a stand-in
-    // that was restarted) leaves a kept descriptor that no longer works.
-    void raise_lines(int port) override {
-        if (port >= 0 && port < int(ports_.size())) close_port(ports_[size_t(port)]);
-        Port* p = open_port(port);
-        if (!p) return;
+    // The device is opened afresh for every transfer: a lead unplugged and
+    // plugged in again since the last one (or a stand-in that was restarted)
+    // leaves a kept descriptor that no longer works.
+    PortResult open(int port) override {
+        const std::string path = device_path(port);
+        if (port < 0 || port >= int(ports_.size()))
+            return {line_timeout, {PortFault::no_device, path, 0, ""}};
+        Port& p = ports_[size_t(port)];
+        close_port(p);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return {line_timeout, open_failure(path, errno)};
+        const PortReason refused = take(fd, path);
+        if (refused) {
+            ::close(fd);
+            return {line_timeout, refused};
+        }
+        p.fd = fd;
+        p.path = path;
+        // Set after the checks, so that a refused open never clears the
+        // exclusive use of the program that holds the device.
+        p.exclusive = ioctl(fd, TIOCEXCL) == 0;
+        read_error_counts(p, p.counts);
         int lines = TIOCM_DTR | TIOCM_RTS;
-        ioctl(p->fd, TIOCMBIS, &lines); // a device without modem lines has none to raise
+        ioctl(fd, TIOCMBIS, &lines); // a device without modem lines has none to raise
+        return {0, {PortFault::none, path, 0, ""}};
     }
 
-    uint16_t init(int port, uint8_t settings) override {
-        Port* p = open_port(port);
-        if (!p) return line_timeout;
-        termios t{};
-        if (tcgetattr(p->fd, &t) != 0) {
+    void close(int port) override {
+        if (port >= 0 && port < int(ports_.size())) close_port(ports_[size_t(port)]);
+    }
+
+    PortResult init(int port, uint8_t settings) override {
+        Port* p = opened(port);
+        if (!p) return {line_timeout, open_failure(device_path(port), EBADF)};
+        const std::string path = p->path;
+        const auto failed = [&] {
+            const int err = errno;
             close_port(*p);
-            return line_timeout;
-        }
+            return PortResult{line_timeout, {PortFault::other, path, err, ""}};
+        };
+        termios t{};
+        if (tcgetattr(p->fd, &t) != 0) return failed();
         cfmakeraw(&t);
         cfsetispeed(&t, baud(settings));
         cfsetospeed(&t, baud(settings));
@@ -78,18 +102,15 @@ class TermiosPorts final : public SerialPort {
         }
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
-        if (tcsetattr(p->fd, TCSANOW, &t) != 0) {
-            close_port(*p);
-            return line_timeout;
-        }
+        if (tcsetattr(p->fd, TCSANOW, &t) != 0) return failed();
         // Like a freshly set-up UART, the port holds nothing from before.
         tcflush(p->fd, TCIFLUSH);
         read_error_counts(*p, p->counts);
-        return status(port);
+        return {status(port), {PortFault::none, path, 0, ""}};
     }
 
     uint16_t status(int port) override {
-        Port* p = open_port(port);
+        Port* p = opened(port);
         if (!p) return line_timeout;
         uint16_t word = modem_status(*p);
         if (wait_for(*p, POLLIN, 0)) word |= line_data_ready;
@@ -97,7 +118,7 @@ class TermiosPorts final : public SerialPort {
     }
 
     uint16_t receive(int port) override {
-        Port* p = open_port(port);
+        Port* p = opened(port);
         if (!p) return line_timeout;
         const int64_t until = steady_us() + 1'000'000;
         bool blocked = false;
@@ -122,7 +143,7 @@ class TermiosPorts final : public SerialPort {
     }
 
     uint16_t send(int port, uint8_t byte) override {
-        Port* p = open_port(port);
+        Port* p = opened(port);
         if (!p) return line_timeout;
         const int64_t until = steady_us() + 1'000'000;
         bool blocked = false;
@@ -146,7 +167,7 @@ class TermiosPorts final : public SerialPort {
     void wait_data(int port, int64_t max_us) override {
         if (max_us <= 0) return;
         before_block();
-        Port* p = open_port(port);
+        Port* p = opened(port);
         const int64_t until = steady_us() + max_us;
         for (;;) {
             const int64_t left = until - steady_us();
@@ -164,26 +185,37 @@ class TermiosPorts final : public SerialPort {
     struct Port {
         int fd = -1;
         std::string path;
+        bool exclusive = false; // TIOCEXCL set by this program
         serial_icounter_struct counts{};
     };
 
-    Port* open_port(int port) {
+    Port* opened(int port) {
         if (port < 0 || port >= int(ports_.size())) return nullptr;
         Port& p = ports_[size_t(port)];
-        const std::string path = device_path(port);
-        if (p.fd >= 0 && p.path != path) close_port(p);
-        if (p.fd < 0) {
-            p.fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (p.fd < 0) return nullptr;
-            p.path = path;
-            read_error_counts(p, p.counts);
-        }
-        return &p;
+        return p.fd >= 0 ? &p : nullptr;
+    }
+
+    // Why the device open on `fd` may not be used for a transfer: it is no
+    // terminal, or another program holds it. TIOCEXCL keeps out only
+    // programs without CAP_SYS_ADMIN, so its mark is also asked for, and the
+    // lock is taken without waiting.
+    static PortReason take(int fd, const std::string& path) {
+        termios t{};
+        if (tcgetattr(fd, &t) != 0) return {PortFault::not_serial, path, 0, ""};
+        int held = 0;
+        if (ioctl(fd, TIOCGEXCL, &held) == 0 && held) return {PortFault::in_use, path, 0, ""};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) return open_failure(path, errno);
+        return {};
     }
 
     static void close_port(Port& p) {
-        if (p.fd >= 0) ::close(p.fd);
+        if (p.fd < 0) return;
+        // Cleared before the close: a pseudo-terminal held open elsewhere
+        // would keep the mark and shut out every user but root.
+        if (p.exclusive) ioctl(p.fd, TIOCNXCL);
+        ::close(p.fd); // the lock goes with the descriptor
         p.fd = -1;
+        p.exclusive = false;
     }
 
     // True when the port is ready for `events` within `us` microseconds.

@@ -20,7 +20,10 @@ constexpr const char* device = "/dev/ttyUSB7";
 
 class Radio : public test::CliTest {
   protected:
-    Radio() { platform::set_serial(&radio); }
+    Radio() {
+        radio.set_device(device);
+        platform::set_serial(&radio);
+    }
     ~Radio() override { platform::set_serial(nullptr); }
 
     // A UHF radio's image, as its data file holds it.
@@ -81,12 +84,14 @@ TEST_F(Radio, FailedReadsWriteNothing) {
         {[](platform::FakeSerial& r) { r.radio_sends({}, 0); },
          "rq540 read: the radio did not start sending within 2 s; nothing written\n"},
         {[](platform::FakeSerial& r) { r.set_dsr(false); },
-         "rq540 read: PROBLEM WITH COM PORT: /dev/ttyUSB7 cannot be opened, or the lead does not "
-         "return DSR\n"},
+         "rq540 read: PROBLEM WITH COM PORT: /dev/ttyUSB7: the lead does not return DSR\n"},
+        {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::in_use); },
+         "rq540 read: PROBLEM WITH COM PORT: /dev/ttyUSB7: in use by another program\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         radio = platform::FakeSerial();
+        radio.set_device(device);
         c.radio_does(radio);
         const test::Result r = run({"read", "--port", device, "-o", "got.ch", "--wait", "2"});
         EXPECT_EQ(r.status, exit_transfer);
@@ -100,6 +105,7 @@ TEST_F(Radio, WriteSendsTheFileAfterASecondThenEveryTwentyMilliseconds) {
     const int64_t start = platform::clock().now_us();
     const test::Result r = run({"write", "--port", device, "radio.ch"});
     ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_FALSE(radio.is_open()) << "the port is let go after the transfer";
     EXPECT_EQ(radio.sent_bytes(), image_of(file));
     ASSERT_EQ(radio.sent().size(), 70u);
     EXPECT_GE(radio.sent()[0].time_us - start, 1'000'000);
@@ -115,17 +121,24 @@ TEST_F(Radio, FailedWrites) {
     } cases[] = {
         {[](platform::FakeSerial& r) { r.refuse_sends_from(0); },
          "rq540 write: NOT CONNECTED: the port could not send to the radio\n"},
-        {[](platform::FakeSerial& r) { r.set_missing(true); },
-         "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7 cannot be opened, or the lead does "
-         "not return DSR\n"},
+        {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::no_device); },
+         "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7: no such device\n"},
+        {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::permission); },
+         "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7: permission denied (join the dialout "
+         "group)\n"},
+        {[](platform::FakeSerial& r) { r.set_dsr(false); },
+         "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7: the lead does not return DSR\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         radio = platform::FakeSerial();
+        radio.set_device(device);
         c.radio_does(radio);
         const test::Result r = run({"write", "--port", device, "radio.ch"});
         EXPECT_EQ(r.status, exit_transfer);
         EXPECT_EQ(r.err, c.message);
+        EXPECT_TRUE(radio.sent().empty());
+        EXPECT_FALSE(radio.is_open()) << "the port is let go";
     }
 }
 

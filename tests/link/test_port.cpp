@@ -13,31 +13,38 @@ using test::Image;
 
 class Port : public test::TransferTest {};
 
+using platform::PortFault;
+
 TEST_F(Port, InitPortWantsTheDeviceAndDsr) {
     struct Case {
         const char* what;
-        bool dsr, missing;
+        bool dsr;
+        PortFault open_fault;
         int16_t com;
-        int16_t ready;
+        PortFault fault;
     };
     const Case cases[] = {
-        {"lead feeding DSR back", true, false, 0, 0},
-        {"lead without DSR", false, false, 0, -1},
-        {"device missing", true, true, 0, -1},
-        {"COM2, where nothing is connected", true, false, 1, -1},
+        {"lead feeding DSR back", true, PortFault::none, 0, PortFault::none},
+        {"lead without DSR", false, PortFault::none, 0, PortFault::no_dsr},
+        {"device missing", true, PortFault::no_device, 0, PortFault::no_device},
+        {"held by another program", true, PortFault::in_use, 0, PortFault::in_use},
+        {"COM2, where nothing is connected", true, PortFault::none, 1, PortFault::no_device},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::FakeSerial port_radio;
         platform::set_serial(&port_radio);
         port_radio.set_dsr(c.dsr);
-        port_radio.set_missing(c.missing);
+        port_radio.set_open_fault(c.open_fault);
         com_port = c.com;
-        EXPECT_EQ(init_port(), c.ready);
-        if (c.ready == 0) {
+        EXPECT_EQ(init_port().fault, c.fault);
+        if (c.fault == PortFault::none) {
             EXPECT_TRUE(port_radio.lines_raised());
             EXPECT_EQ(port_radio.settings(), 0xE7) << "9600 baud, 8N2";
+            EXPECT_TRUE(port_radio.is_open());
+            release_port();
         }
+        EXPECT_FALSE(port_radio.is_open()) << "a refused port is not kept";
     }
 }
 
@@ -53,22 +60,39 @@ TEST_F(Port, FlushPortDropsOneWaitingByte) {
     EXPECT_EQ(now_us(), before) << "and nothing waited for";
 }
 
-// Neither transfer starts on a port that is not ready: the message box, a
-// key to acknowledge it, and nothing else happens.
+// Neither transfer starts on a port that is not ready: the message box, the
+// reason on the message line, a key to acknowledge them, and nothing else
+// happens.
 TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
     struct Transfer {
         const char* name;
         void (*run)();
     };
+    struct Refusal {
+        PortFault open_fault;
+        bool dsr;
+        const char* line;
+    };
+    const Refusal refusals[] = {
+        {PortFault::none, false, "/dev/ttyUSB0: the lead does not return DSR"},
+        {PortFault::no_device, true, "/dev/ttyUSB0: no such device"},
+        {PortFault::permission, true, "/dev/ttyUSB0: permission denied (join the dialout group)"},
+        {PortFault::in_use, true, "/dev/ttyUSB0: in use by another program"},
+        {PortFault::not_serial, true, "/dev/ttyUSB0: not a serial device"},
+    };
     for (const Transfer t : {Transfer{"upload", upload}, Transfer{"download", download}}) {
-        for (const bool missing : {false, true}) {
-            SCOPED_TRACE(std::string(t.name) + (missing ? ", device missing" : ", no DSR"));
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(std::string(t.name) + ": " + r.line);
             platform::FakeSerial port_radio;
             platform::set_serial(&port_radio);
-            port_radio.set_missing(missing);
-            port_radio.set_dsr(missing);
+            port_radio.set_device("/dev/ttyUSB0");
+            port_radio.set_open_fault(r.open_fault);
+            port_radio.set_dsr(r.dsr);
             port_radio.radio_sends(test::bytes(test::sample_image()), 0);
             eeprom_data.fill(0xEE);
+            const std::string before = "  before";
+            for (size_t i = 0; i < before.size(); ++i)
+                screen().write_cell(24, int(i), platform::make_cell(uint8_t(before[i]), 0x07));
             film.frames.clear();
             press(key::space);
             t.run();
@@ -76,6 +100,11 @@ TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
             const test::Frame* shown = film.find(9, 22, "PROBLEM WITH COM PORT");
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->attr(9, 22), uint8_t(test::warning_colours[1]));
+            const std::string line = std::string("  ") + r.line;
+            EXPECT_EQ(shown->row(24), line + std::string(80 - line.size(), ' '));
+            EXPECT_EQ(shown->attr(24, 2), uint8_t(msg_atr[1]));
+            EXPECT_EQ(screen().row_text(24).substr(0, before.size()), before)
+                << "put back with the box";
             EXPECT_TRUE(screen().script_empty()) << "the Space acknowledged the message";
             EXPECT_EQ(screen().row_text(9), std::string(80, ' '));
             EXPECT_EQ(port_radio.received(), 0u);

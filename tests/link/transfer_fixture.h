@@ -36,8 +36,11 @@ class Lead final : public platform::SerialPort {
     void lose_line_from_look(long n) { lost_from_ = n; }
     long looks() const { return looks_; }
 
-    void raise_lines(int port) override { radio_.raise_lines(port); }
-    uint16_t init(int port, uint8_t settings) override { return radio_.init(port, settings); }
+    platform::PortResult open(int port) override { return radio_.open(port); }
+    void close(int port) override { radio_.close(port); }
+    platform::PortResult init(int port, uint8_t settings) override {
+        return radio_.init(port, settings);
+    }
     uint16_t status(int port) override {
         if (++looks_ >= lost_from_) return platform::line_timeout;
         return radio_.status(port);

@@ -80,13 +80,32 @@ TEST_F(Fake, SendsAreRecordedWithTheirTimesUntilRefused) {
 }
 
 TEST_F(Fake, InitAnswersForDsrAndMissingPorts) {
-    EXPECT_EQ(radio.init(0, 0xE7), platform::modem_dsr);
+    EXPECT_EQ(radio.init(0, 0xE7).word, platform::modem_dsr);
     EXPECT_EQ(radio.settings(), 0xE7);
-    EXPECT_EQ(radio.init(1, 0xE7), platform::line_timeout) << "only COM1 is there";
+    EXPECT_EQ(radio.init(1, 0xE7).word, platform::line_timeout) << "only COM1 is there";
+    EXPECT_EQ(radio.init(1, 0xE7).reason.fault, platform::PortFault::no_device);
     radio.set_dsr(false);
-    EXPECT_EQ(radio.init(0, 0xE7), 0);
-    radio.set_missing(true);
-    EXPECT_EQ(radio.init(0, 0xE7), platform::line_timeout);
+    EXPECT_EQ(radio.init(0, 0xE7).word, 0);
+    radio.set_open_fault(platform::PortFault::no_device);
+    EXPECT_EQ(radio.init(0, 0xE7).word, platform::line_timeout);
+}
+
+TEST_F(Fake, OpenRefusesWithItsFaultAndCloseEndsTheHold) {
+    radio.set_device("/dev/ttyUSB3");
+    const platform::PortResult opened = radio.open(0);
+    EXPECT_EQ(opened.word, 0);
+    EXPECT_FALSE(opened.reason);
+    EXPECT_EQ(opened.reason.device, "/dev/ttyUSB3");
+    EXPECT_TRUE(radio.is_open());
+    EXPECT_TRUE(radio.lines_raised());
+    radio.close(0);
+    EXPECT_FALSE(radio.is_open());
+
+    radio.set_open_fault(platform::PortFault::in_use);
+    const platform::PortResult refused = radio.open(0);
+    EXPECT_EQ(refused.word, platform::line_timeout);
+    EXPECT_EQ(refused.reason.fault, platform::PortFault::in_use);
+    EXPECT_FALSE(radio.is_open());
 }
 
 } // namespace

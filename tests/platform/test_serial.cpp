@@ -5,8 +5,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <optional>
 #include <poll.h>
+#include <pwd.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +36,7 @@ class PtySerial : public ::testing::Test {
         setenv("TAVO_COM1", slave_path.c_str(), 1);
     }
     void TearDown() override {
+        platform::serial().close(com1);
         if (master >= 0) close(master);
         unsetenv("TAVO_COM1");
     }
@@ -52,8 +61,8 @@ class PtySerial : public ::testing::Test {
 
 TEST_F(PtySerial, InitSetsTheCloningLineAndSeesDsr) {
     auto& port = platform::serial();
-    port.raise_lines(com1);
-    const uint16_t word = port.init(com1, 0xE7);
+    ASSERT_FALSE(port.open(com1).reason);
+    const uint16_t word = port.init(com1, 0xE7).word;
     EXPECT_EQ(word & platform::line_timeout, 0);
     EXPECT_NE(word & platform::modem_dsr, 0) << "a pty has no modem lines: DSR counts as present";
 
@@ -75,8 +84,8 @@ TEST_F(PtySerial, InitSetsTheCloningLineAndSeesDsr) {
 
 TEST_F(PtySerial, EveryByteValuePassesBothWays) {
     auto& port = platform::serial();
-    port.raise_lines(com1);
-    ASSERT_EQ(port.init(com1, 0xE7) & platform::line_timeout, 0);
+    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     EXPECT_EQ(port.status(com1) & platform::line_data_ready, 0);
 
     std::vector<unsigned char> all(256);
@@ -96,14 +105,15 @@ TEST_F(PtySerial, EveryByteValuePassesBothWays) {
 
 TEST_F(PtySerial, ReceiveTimesOutWhenNothingArrives) {
     auto& port = platform::serial();
-    ASSERT_EQ(port.init(com1, 0xE7) & platform::line_timeout, 0);
+    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     EXPECT_EQ(port.receive(com1), platform::line_timeout);
 }
 
 TEST_F(PtySerial, ReceiveGivesUpAtOnceWhenTheFarEndHasGone) {
     auto& port = platform::serial();
-    port.raise_lines(com1);
-    ASSERT_EQ(port.init(com1, 0xE7) & platform::line_timeout, 0);
+    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     close(master); // the lead is pulled out
     master = -1;
     const auto start = std::chrono::steady_clock::now();
@@ -112,12 +122,149 @@ TEST_F(PtySerial, ReceiveGivesUpAtOnceWhenTheFarEndHasGone) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
-TEST(Serial, PortThatCannotBeUsedTimesOut) {
-    for (const char* path : {"/no/such/tty", "/dev/null"}) {
-        setenv("TAVO_COM2", path, 1);
-        EXPECT_EQ(platform::serial().init(1, 0xE7), platform::line_timeout) << path;
+// Something that is no serial port is refused with its reason, and the port
+// stays closed.
+TEST(Serial, PortThatCannotBeUsedSaysWhy) {
+    char dir[] = "/tmp/tavo-serial-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/plain";
+    close(open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+    const struct {
+        std::string path;
+        std::string said;
+    } cases[] = {
+        {"/no/such/tty", "/no/such/tty: no such device"},
+        {"/dev/null", "/dev/null: not a serial device"},
+        {dir, std::string(dir) + ": not a serial device"},
+        {file, file + ": not a serial device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("TAVO_COM2", c.path.c_str(), 1);
+        const platform::PortResult opened = platform::serial().open(1);
+        EXPECT_EQ(opened.word, platform::line_timeout);
+        EXPECT_EQ(platform::describe(opened.reason), c.said);
+        EXPECT_EQ(platform::serial().init(1, 0xE7).word, platform::line_timeout) << "not open";
     }
     unsetenv("TAVO_COM2");
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
+// However another program holds the device (a lock, or TIOCEXCL without
+// one), the port is refused at once as in use, and the holder keeps its
+// hold. Both ports on one device are two programs as far as the lock goes.
+TEST_F(PtySerial, ADeviceHeldElsewhereIsInUse) {
+    auto& port = platform::serial();
+    const auto in_use_at_com2 = [&] {
+        setenv("TAVO_COM2", slave_path.c_str(), 1);
+        const auto start = std::chrono::steady_clock::now();
+        const platform::PortResult second = port.open(1);
+        unsetenv("TAVO_COM2");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(second.word, platform::line_timeout);
+        return platform::describe(second.reason) == slave_path + ": in use by another program";
+    };
+
+    ASSERT_FALSE(port.open(com1).reason);
+    EXPECT_TRUE(in_use_at_com2());
+    EXPECT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0) << "COM1 still has it";
+    port.close(com1);
+
+    const int other = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(in_use_at_com2()) << "a flock";
+    flock(other, LOCK_UN);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    EXPECT_TRUE(in_use_at_com2()) << "TIOCEXCL alone";
+    int held = 0;
+    EXPECT_EQ(ioctl(other, TIOCGEXCL, &held), 0);
+    EXPECT_EQ(held, 1) << "a refused open leaves the other program's mark alone";
+    ioctl(other, TIOCNXCL);
+    close(other);
+}
+
+// What `run` answers, run in a child process as the unprivileged user nobody;
+// nullopt when this process cannot become that user.
+std::optional<std::string> as_nobody(const std::function<std::string()>& run) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) return std::nullopt;
+    int answer[2];
+    if (pipe(answer) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        if (setgroups(0, nullptr) != 0 ||
+            setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) ||
+            setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+            _exit(1);
+        const std::string said = run();
+        const bool written = write(answer[1], said.data(), said.size()) == ssize_t(said.size());
+        _exit(written ? 0 : 1);
+    }
+    close(answer[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(n));
+    close(answer[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return said;
+}
+
+// An unprivileged user is told what keeps them out: the device's group, or
+// the program that holds it; and after a transfer they open it as before.
+TEST_F(PtySerial, AnUnprivilegedUserIsToldWhyAndGetsTheDeviceAfterATransfer) {
+    const group* dialout = getgrnam("dialout");
+    if (!dialout) GTEST_SKIP() << "no dialout group on this system";
+    const auto open_as_nobody = [&] {
+        // COM2: the child's copy of COM1 is the parent's descriptor.
+        return as_nobody([&] {
+            setenv("TAVO_COM2", slave_path.c_str(), 1);
+            const platform::PortResult opened = platform::serial().open(1);
+            platform::serial().close(1);
+            return opened.reason ? platform::describe(opened.reason) : "opened";
+        });
+    };
+    ASSERT_EQ(chown(slave_path.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(slave_path.c_str(), 0660), 0);
+    const auto refused = open_as_nobody();
+    if (!refused) GTEST_SKIP() << "cannot run a process as nobody here";
+    EXPECT_EQ(*refused, slave_path + ": permission denied (join the dialout group)");
+
+    ASSERT_EQ(chmod(slave_path.c_str(), 0666), 0);
+    auto& port = platform::serial();
+    ASSERT_FALSE(port.open(com1).reason);
+    EXPECT_EQ(open_as_nobody(), slave_path + ": in use by another program");
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
+    port.close(com1);
+    EXPECT_EQ(open_as_nobody(), "opened");
+}
+
+// Closing lets the device go: no mark of exclusive use is left on the line
+// (which the stand-in keeps open), the lock is free, and another port or
+// program opens the device at once.
+TEST_F(PtySerial, CloseLeavesTheDeviceFree) {
+    auto& port = platform::serial();
+    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
+    const int probe = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(probe, 0);
+    int held = 0;
+    EXPECT_EQ(ioctl(probe, TIOCGEXCL, &held), 0);
+    EXPECT_EQ(held, 1) << "TIOCEXCL while open";
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << "locked while open";
+
+    port.close(com1);
+    EXPECT_EQ(ioctl(probe, TIOCGEXCL, &held), 0);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
+    flock(probe, LOCK_UN);
+    close(probe);
+    EXPECT_FALSE(port.open(com1).reason) << "the next transfer opens it again";
 }
 
 } // namespace
