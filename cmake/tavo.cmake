@@ -27,6 +27,53 @@ function(tavo_library name)
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(tavo_${name} ${scope} tavo_${dep})
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY tavo_graph_targets tavo_${name})
+endfunction()
+
+# tavo_program(TARGET): a program whose sources under src/ keep to the
+# libraries it links, like a library's.
+function(tavo_program target)
+  set_property(GLOBAL APPEND PROPERTY tavo_graph_targets ${target})
+endfunction()
+
+# tavo_include_graph(): writes what the include-graph test checks, read from
+# the targets themselves so that the link declaration is the only one: a line
+# "name|libraries it links directly|its sources" for every library and
+# program, then adds the test.
+function(tavo_include_graph)
+  get_property(targets GLOBAL PROPERTY tavo_graph_targets)
+  set(graph "")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+      set(sources "")
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+      get_target_property(listed ${target} SOURCES)
+      get_target_property(dir ${target} SOURCE_DIR)
+      set(sources "")
+      foreach(source ${listed})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+        list(APPEND sources ${source})
+      endforeach()
+    endif()
+    set(deps "")
+    foreach(link ${links})
+      if(link MATCHES "^tavo_(.+)$")
+        list(APPEND deps ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    string(REGEX REPLACE "^tavo_" "" name ${target})
+    list(JOIN deps "," deps)
+    list(JOIN sources "," sources)
+    string(APPEND graph "${name}|${deps}|${sources}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/include_graph.txt "${graph}")
+  add_test(NAME include_graph
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                   -DGRAPH=${CMAKE_BINARY_DIR}/include_graph.txt
+                   -P ${CMAKE_SOURCE_DIR}/cmake/include_graph.cmake)
 endfunction()
 
 # tavo_tests(NAME): tests/NAME/*.cpp become the test program test_NAME.

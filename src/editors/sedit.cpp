@@ -13,9 +13,9 @@ bool word_start(const char* text, int p) {
 }
 } // namespace
 
-zStringEditor::zStringEditor(int maxlen, int insert)
-    : maxlen(int16_t(maxlen)), saved(new (std::nothrow) char[std::max(maxlen, 0) + 1]),
-      insert(int16_t(insert)) {
+zStringEditor::zStringEditor(int max_len, int insert_mode)
+    : maxlen(int16_t(max_len)), saved(new (std::nothrow) char[std::max(max_len, 0) + 1]),
+      insert(int16_t(insert_mode)) {
     if (!saved) status = 8;
 }
 

@@ -65,10 +65,11 @@ std::string entry_date_text(uint16_t date) {
     return text;
 }
 
-FileSelect::FileSelect(int row, int col, const signed char* attrs, const signed char* msg, int must,
-                       const char* pat, uint8_t attrib)
-    : zRectangle(row, col, height, width), zScreenArea(row, col, height, width, attrs, 1, 1),
-      path(row + path_row, col + path_col, uint8_t(attrs[1]), uint8_t(attrs[4])),
+FileSelect::FileSelect(int at_row, int at_col, const signed char* attrs, const signed char* msg,
+                       int must, const char* pat, uint8_t attrib)
+    : zRectangle(at_row, at_col, height, width),
+      zScreenArea(at_row, at_col, height, width, attrs, 1, 1),
+      path(at_row + path_row, at_col + path_col, uint8_t(attrs[1]), uint8_t(attrs[4])),
       disabled_attr(uint8_t(attrs[3])), hot_attr(uint8_t(attrs[4])), msg_attrs(msg),
       pattern(pat ? pat : ""), search_attrib(attrib), must_exist(must) {
     if (status != 0) return;
@@ -80,10 +81,10 @@ FileSelect::FileSelect(int row, int col, const signed char* attrs, const signed 
     box(0, list_top, list_left, list_height, list_width);
     put(time_row, 26, "Time", normal_attr);
     put(date_row, 26, "Date", normal_attr);
-    ok = std::make_unique<zButton>(row + 11, col + 22, "OK", attrs, 1, 0, 0);
-    cancel = std::make_unique<zButton>(row + 11, col + 31, "Cancel", attrs, 0, 0, 0);
+    ok = std::make_unique<zButton>(at_row + 11, at_col + 22, "OK", attrs, 1, 0, 0);
+    cancel = std::make_unique<zButton>(at_row + 11, at_col + 31, "Cancel", attrs, 0, 0, 0);
     bar = std::make_unique<zScrollbar>(
-        zScrollSpec{row + first_row, col + bar_col, list_rows, bar_attrs.data()}, 1, 0);
+        zScrollSpec{at_row + first_row, at_col + bar_col, list_rows, bar_attrs.data()}, 1, 0);
     if (ok->status_code() != 0 || cancel->status_code() != 0 || bar->status_code() != 0) status = 8;
     init();
     change_active(list_field);
@@ -289,11 +290,11 @@ void FileSelect::scroll_to(int new_first) {
     update_bar();
 }
 
-void FileSelect::move_bar_to(int row) {
+void FileSelect::move_bar_to(int bar_row) {
     const int before = cur_row;
-    cur_row = row;
+    cur_row = bar_row;
     draw_row(before);
-    draw_row(row);
+    draw_row(bar_row);
 }
 
 void FileSelect::cursor_up() {
@@ -410,8 +411,8 @@ int FileSelect::process_event(zEvent& e, int& extra) {
     return 0;
 }
 
-int FileSelect::release_on(int row) {
-    const int index = first_shown + row;
+int FileSelect::release_on(int bar_row) {
+    const int index = first_shown + bar_row;
     if (index >= dir.count) return 0;
     const DirEntry entry = dir.entry[size_t(index)];
     if (!entry.is_dir()) take_entry(entry);

@@ -154,9 +154,9 @@ void Help::open(const char* name, const signed char* attrs) {
         }
     }
     if (!found) {
-        const std::string text =
+        const std::string message =
             "SORRY, NO HELP FILE AVAILABLE\nCHECK YOUR DISTRIBUTION DISK\n     FOR '" + base + "'";
-        tell(help_notice_atr, text.c_str());
+        tell(help_notice_atr, message.c_str());
         return;
     }
 

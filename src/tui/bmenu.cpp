@@ -9,11 +9,13 @@
 #include <cctype>
 #include <cstring>
 
-BigMenu::BigMenu(int row, int col, int rows, const signed char* attrs, zBitVec* enabled,
-                 const zMenuData* data, zScreenArea* msg, uint16_t* savebuf, int shadow)
-    : zRectangle(row, col, rows + 2, menu_widest(data) + 4), count(data->count), rows(rows),
-      data(data), msg(msg), enabled(enabled), ext_save(savebuf) {
-    init(attrs, savebuf ? 0 : 1, shadow);
+BigMenu::BigMenu(int at_row, int at_col, int shown_rows, const signed char* attrs,
+                 zBitVec* enabled_set, const zMenuData* menu_data, zScreenArea* msg_area,
+                 uint16_t* savebuf, int shadow_flag)
+    : zRectangle(at_row, at_col, shown_rows + 2, menu_widest(menu_data) + 4),
+      count(menu_data->count), rows(shown_rows), data(menu_data), msg(msg_area),
+      enabled(enabled_set), ext_save(savebuf) {
+    init(attrs, savebuf ? 0 : 1, shadow_flag);
     if (status != 0) return;
     if (savebuf) {
         zEQ.hidemouse();
@@ -25,7 +27,7 @@ BigMenu::BigMenu(int row, int col, int rows, const signed char* attrs, zBitVec* 
     hot_attr = uint8_t(attrs[4]);
     normal();
     box(attrs[0], 0, 0, last_row + 1, last_col + 1);
-    bar_spec = {row + 1, col + bar_width + 1, rows, attrs};
+    bar_spec = {at_row + 1, at_col + bar_width + 1, shown_rows, attrs};
     bar = std::make_unique<zScrollbar>(bar_spec, 1, 1);
     disp_options();
     active = 1;

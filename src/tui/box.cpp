@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-zBox::zBox(int row, int col, int height, int width, const signed char* attrs, int shadow)
-    : zRectangle(row, col, height, width), zScreenArea(row, col, height, width, attrs, 1, shadow) {
+zBox::zBox(int at_row, int at_col, int height, int width, const signed char* attrs, int shadow_flag)
+    : zRectangle(at_row, at_col, height, width),
+      zScreenArea(at_row, at_col, height, width, attrs, 1, shadow_flag) {
     if (status == 0) box(attrs[0], 0, 0, height, width);
     // Writes from here on are relative to the inside of the frame.
     top = uint8_t(top + 1);
@@ -15,8 +16,8 @@ zBox::zBox(int row, int col, int height, int width, const signed char* attrs, in
     last_col = uint8_t(last_col - 2);
 }
 
-zBox::zBox(const zScreenSpec& spec, int shadow)
-    : zBox(spec.row, spec.col, spec.height, spec.width, spec.attrs, shadow) {}
+zBox::zBox(const zScreenSpec& spec, int shadow_flag)
+    : zBox(spec.row, spec.col, spec.height, spec.width, spec.attrs, shadow_flag) {}
 
 zBox::~zBox() {
     top = uint8_t(top - 1);

@@ -8,13 +8,13 @@
 
 // --- zButton -----------------------------------------------------------------
 
-zButton::zButton(int row, int col, const char* label, const signed char* attrs, int highlight,
-                 int save, int shadow)
-    : zRectangle(row, col, 3, int(std::strlen(label)) + 4) {
-    init(attrs, save, shadow);
+zButton::zButton(int at_row, int at_col, const char* label, const signed char* attrs, int highlight,
+                 int save_flag, int shadow_flag)
+    : zRectangle(at_row, at_col, 3, int(std::strlen(label)) + 4) {
+    init(attrs, save_flag, shadow_flag);
     if (status != 0) return;
     // An area that does not save is not cleared by its construction.
-    if (!save) {
+    if (!save_flag) {
         rowcol(0, 0);
         cleareop();
     }
@@ -70,11 +70,12 @@ bool is_break(const zEvent& e) {
 
 } // namespace
 
-zDecision::zDecision(int row, int col, const char* text, const signed char* attrs, int shadow)
-    : zRectangle(row, col, decision_height(text), decision_width(text)) {
+zDecision::zDecision(int at_row, int at_col, const char* text, const signed char* attrs,
+                     int shadow_flag)
+    : zRectangle(at_row, at_col, decision_height(text), decision_width(text)) {
     const int w = width(text);
     const int h = last_row + 1;
-    init(attrs, 1, shadow);
+    init(attrs, 1, shadow_flag);
     if (status != 0) {
         status = 8;
         return;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-zEvent::zEvent(event_t kind, int col, int row, int code, int shift) {
-    set(kind, col, row, code, shift);
+zEvent::zEvent(event_t k, int c, int r, int cd, int s) {
+    set(k, c, r, cd, s);
 }
 
 void zEvent::set(event_t k, int c, int r, int cd, int s) {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-zMenuSystem::zMenuSystem(const zMenSysSpec& spec, zScreenArea* msg)
+zMenuSystem::zMenuSystem(const zMenSysSpec& spec, zScreenArea* msg_area)
     : zRectangle(0, 0, 1, platform::screen_cols), menus(spec.menus), attrs(spec.attrs),
-      enabled(spec.enabled), msg(msg), titles(spec.bar->options), title_hot(spec.bar->hot),
+      enabled(spec.enabled), msg(msg_area), titles(spec.bar->options), title_hot(spec.bar->hot),
       keys(spec.keys) {
     init(spec.attrs, 0, 0);
     if (status != 0) {
@@ -19,13 +19,13 @@ zMenuSystem::zMenuSystem(const zMenSysSpec& spec, zScreenArea* msg)
     // Titles follow each other, each with one blank after it; a title whose
     // text would not end before the last column is left off the bar.
     const int n = std::min(spec.bar->count, max_menus);
-    int col = 0;
+    int title_at = 0;
     for (; count < n; ++count) {
         const int len = int(std::strlen(titles[count]));
-        if (col + len > last_col) break;
-        title_col[count] = col;
+        if (title_at + len > last_col) break;
+        title_col[count] = title_at;
         title_width[count] = len + 1;
-        col += len + 1;
+        title_at += len + 1;
     }
     repaint();
     status = 0;

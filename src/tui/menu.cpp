@@ -52,11 +52,12 @@ int menu_hot(const zMenuData* data, char ch) {
     return -1;
 }
 
-zMenu::zMenu(int row, int col, const signed char* attrs, zBitVec* enabled, const zMenuData* data,
-             zScreenArea* msg, uint16_t* savebuf, int shadow)
-    : zRectangle(row, col, data->count + 2, menu_widest(data) + 4), count(data->count), data(data),
-      msg(msg), enabled(enabled), ext_save(savebuf) {
-    init(attrs, savebuf ? 0 : 1, shadow);
+zMenu::zMenu(int at_row, int at_col, const signed char* attrs, zBitVec* enabled_set,
+             const zMenuData* menu_data, zScreenArea* msg_area, uint16_t* savebuf, int shadow_flag)
+    : zRectangle(at_row, at_col, menu_data->count + 2, menu_widest(menu_data) + 4),
+      count(menu_data->count), data(menu_data), msg(msg_area), enabled(enabled_set),
+      ext_save(savebuf) {
+    init(attrs, savebuf ? 0 : 1, shadow_flag);
     if (status != 0) return;
     if (savebuf) save_box(savebuf);
     current = count + 1;

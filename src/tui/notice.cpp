@@ -17,9 +17,10 @@ zRectangle notice_rectangle(int row, int col, const char* text) {
 
 } // namespace
 
-zNotice::zNotice(int row, int col, const signed char* attrs, const char* text, int shadow)
-    : zRectangle(notice_rectangle(row, col, text)) {
-    init(attrs, 1, shadow);
+zNotice::zNotice(int at_row, int at_col, const signed char* attrs, const char* text,
+                 int shadow_flag)
+    : zRectangle(notice_rectangle(at_row, at_col, text)) {
+    init(attrs, 1, shadow_flag);
     if (status != 0) return;
 
     zEQ.hidemouse();

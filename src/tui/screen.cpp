@@ -26,15 +26,15 @@ void zRectangle::relpos(int row, int col, int& r, int& k) const {
     k = col - left;
 }
 
-zScreenArea::zScreenArea(int row, int col, int height, int width, const signed char* attrs,
-                         int save, int shadow)
-    : zRectangle(row, col, height, width) {
-    init(attrs, save, shadow);
+zScreenArea::zScreenArea(int at_row, int at_col, int height, int width, const signed char* attrs,
+                         int save_flag, int shadow_flag)
+    : zRectangle(at_row, at_col, height, width) {
+    init(attrs, save_flag, shadow_flag);
 }
 
-zScreenArea::zScreenArea(const zScreenSpec& spec, int save, int shadow)
+zScreenArea::zScreenArea(const zScreenSpec& spec, int save_flag, int shadow_flag)
     : zRectangle(spec.row, spec.col, spec.height, spec.width) {
-    init(spec.attrs, save, shadow);
+    init(spec.attrs, save_flag, shadow_flag);
 }
 
 void zScreenArea::init(const signed char* attrs, int save_flag, int shadow_flag) {

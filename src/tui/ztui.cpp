@@ -14,7 +14,7 @@ void fill_screen(uint8_t attr) {
 }
 } // namespace
 
-zTUI::zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& menus,
+zTUI::zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& menu_spec,
            const char* text, const zScrollSpec* vsb, const zScrollSpec* hsb) {
     platform::Console& con = platform::console();
     con.set_write_pos(0, 0);
@@ -33,7 +33,7 @@ zTUI::zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& m
     if (failed(main_->status_code())) return;
     message_ = std::make_unique<zScreenArea>(msg, 1, 0);
     if (failed(message_->status_code())) return;
-    menus_ = std::make_unique<zMenuSystem>(menus, message_.get());
+    menus_ = std::make_unique<zMenuSystem>(menu_spec, message_.get());
     if (failed(menus_->status_code())) return;
     if (vsb) {
         vsb_ = std::make_unique<zScrollbar>(*vsb, 1, 0);

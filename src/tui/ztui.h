@@ -15,7 +15,7 @@ class zBitVec;
 class zTUI {
   public:
     // `vsb` and `hsb` may be null for a frame without scroll bars.
-    zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& menus,
+    zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& menu_spec,
          const char* text, const zScrollSpec* vsb = nullptr, const zScrollSpec* hsb = nullptr);
     ~zTUI();
     zTUI(const zTUI&) = delete;

@@ -161,7 +161,7 @@ const FilterCase filter_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Editors, FieldFilters, ::testing::ValuesIn(filter_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Each of these ends an edit like Esc; the events before it are dropped and
 // the key after it stays.
@@ -201,6 +201,6 @@ const EndingCase ending_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Events, EditEndings, ::testing::ValuesIn(ending_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 } // namespace

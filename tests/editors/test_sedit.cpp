@@ -153,7 +153,7 @@ const EditCase edit_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, StringEditor, ::testing::ValuesIn(edit_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class StringEditorCalls : public ::testing::Test {
   protected:

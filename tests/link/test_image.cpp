@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {ch(1, 450.00625, 462.55625, 1, 20, 20), ch(1, 400.005, 511.99375),
                              ch(1, 450.0, 455.0, 2, 104, 1), ch(0, 0.0, 0.0), ch(0, 480.0, 480.0),
                              ch(1, 499.99375, 500.0, 0, 0, 0, 1)}}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& param_info) { return std::to_string(param_info.index); });
 
 // --- decoding foreign images -----------------------------------------------
 

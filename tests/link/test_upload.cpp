@@ -142,19 +142,19 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
     const std::string lead_line = std::string(9, ' ') + "CHECK THE LEAD IS" + std::string(9, ' ');
     const Case cases[] = {
         {"line lost while waiting for the first byte", 0,
-         [](auto&, test::Lead& lead, Image&) { lead.lose_line_from_look(100); }, 22,
+         [](auto&, test::Lead& line, Image&) { line.lose_line_from_look(100); }, 22,
          "           TIME OUT               ", ""},
         {"silence after byte 30", 0,
-         [](platform::FakeSerial& radio, auto&, Image&) { radio.silent_after(30); }, 22, lead_line,
+         [](platform::FakeSerial& sim, auto&, Image&) { sim.silent_after(30); }, 22, lead_line,
          "CONNECTED TO COM1"},
         {"framing error on byte 40", 0,
-         [](platform::FakeSerial& radio, auto&, Image&) {
-             radio.line_error_at(40, platform::line_framing);
+         [](platform::FakeSerial& sim, auto&, Image&) {
+             sim.line_error_at(40, platform::line_framing);
          },
          22, lead_line, "CONNECTED TO COM1"},
         {"overrun on the last byte, on COM2", 1,
-         [](platform::FakeSerial& radio, auto&, Image&) {
-             radio.line_error_at(69, platform::line_overrun);
+         [](platform::FakeSerial& sim, auto&, Image&) {
+             sim.line_error_at(69, platform::line_overrun);
          },
          22, lead_line, "CONNECTED TO COM2"},
         {"wrong sum", 0, [](auto&, auto&, Image& image) { image[69] ^= 0x01; }, 22,

@@ -124,7 +124,7 @@ const DelayCase delay_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ms, Delays, ::testing::ValuesIn(delay_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Waits, DelayAcrossMidnightEnds) {
     clock().set_time_of_day_ms(24 * 3600 * 1000 - 300);

@@ -55,7 +55,7 @@ TEST_P(ChannelRow, DrawsSeventyCharactersInTheNormalColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ChannelRow, ::testing::ValuesIn(row_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelDraw, ValuesStartAtTheirColumns) {
     globals.chan[2] = make(1, 146.52, 173.5, 1, 12, 0, 1, 0, 0);

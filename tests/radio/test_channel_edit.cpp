@@ -118,7 +118,7 @@ TEST_P(FreqEdit, StoresCheckedFrequenciesAndRedrawsTheRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreqEdit, ::testing::ValuesIn(freq_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelEdit, FrequencyEditorWorksInTheHighlightOnTheCell) {
     globals.draw_page();
@@ -179,7 +179,7 @@ TEST_P(Toggle, SwitchesAndRedraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Toggle, ::testing::ValuesIn(toggle_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // --- tone lists ----------------------------------------------------------------
 
@@ -284,7 +284,7 @@ TEST_P(ToneList, ChoosesAndKeepsTheToneKindsApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToneList, ::testing::ValuesIn(tone_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct PlaceCase {
     int field;
@@ -357,7 +357,7 @@ TEST_P(Complement, F3ReplacesTheCodeByItsComplement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Complement, ::testing::ValuesIn(complement_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelEdit, OtherKeysOnToneCellsOnlyMarkTheData) {
     Channel& chan = globals.chan[0];

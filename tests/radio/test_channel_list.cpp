@@ -98,7 +98,7 @@ TEST_P(CursorKeys, MoveTheCursorAndLeaveTheData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CursorKeys, ::testing::ValuesIn(move_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // --- mouse -----------------------------------------------------------------------
 
@@ -157,7 +157,7 @@ TEST_P(Clicks, MoveTheCursorOrBeep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Clicks, ::testing::ValuesIn(click_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelList, RightButtonOpensTheToneListUnderThePointer) {
     globals.draw_page();

@@ -268,7 +268,7 @@ const MouseCase mouse_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollbarMouse, ::testing::ValuesIn(mouse_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Scrollbar, KeysAreNotForAnIdleBar) {
     zScrollbar bar(vspec, 1, 0);
