@@ -2,7 +2,9 @@
 // would, and measures what a user waits for:
 //
 //   bench_probe startup TAVO DATAFILE              start-up to the first complete
-//                                                  frame, and the peak memory
+//                                                  frame, the screen built again
+//                                                  after COLOR/MONO, and the peak
+//                                                  memory
 //   bench_probe download TAVO RADIO_SIM DATAFILE   Space to the success face, the
 //                                                  radio stand-in receiving
 //   bench_probe upload TAVO RADIO_SIM DATAFILE     the stand-in's first byte to the
@@ -194,8 +196,9 @@ Child start_radio(const char* radio_sim, std::vector<std::string> args, std::str
 
 // The first complete frame: the last things drawn at start are the header
 // values, the channel list and the message line.
-bool first_frame(Child& tavo) {
-    return tavo.wait_for({"Menus", "CH-6", "LPT1"}, 0, 10000);
+// Frames drawn later are looked for in what came after `from`.
+bool first_frame(Child& tavo, size_t from = 0) {
+    return tavo.wait_for({"Menus", "CH-6", "LPT1"}, from, 10000);
 }
 
 void quit(Child& tavo) {
@@ -206,14 +209,42 @@ void quit(Child& tavo) {
     tavo.reap(5000);
 }
 
+// A right-button press at the top-left cell: it closes a menu at once,
+// where Esc would wait to be told from the start of a key sequence.
+constexpr std::string_view right_press = "\x1b[<2;1;1M";
+
 int startup(const char* tavo_path, const char* data_file) {
     Scratch scratch(data_file);
+    // A first run leaves what a dealer's directory holds: TAVO.CFG, and the
+    // help index beside the help file or in the cache.
+    {
+        Child first = start_program(tavo_path, scratch.dir, "");
+        if (!first_frame(first)) die("no complete first frame:\n" + first.seen);
+        quit(first);
+    }
+    if (!fs::exists(scratch.dir / "TAVO.CFG")) die("no TAVO.CFG after the first run");
     const auto t0 = clock_type::now();
     Child tavo = start_program(tavo_path, scratch.dir, "");
     if (!first_frame(tavo)) die("no complete first frame:\n" + tavo.seen);
     const double ms = ms_since(t0);
+
+    // The other display type in EDIT/SETTING, then the menu closed: the
+    // screen is built again in the new colours.
+    tavo.send("\x1b"
+              "e");
+    tavo.read_some(100);
+    tavo.send("s");
+    if (!tavo.wait_for({"CONFIGURATION"}, 0, 5000)) die("no configuration menu");
+    tavo.send(" ");
+    tavo.read_some(100);
+    const size_t from = tavo.seen.size();
+    const auto r0 = clock_type::now();
+    tavo.send(right_press);
+    if (!first_frame(tavo, from)) die("no rebuilt frame:\n" + tavo.seen.substr(from));
+    const double rebuild = ms_since(r0);
     quit(tavo);
     std::printf("startup_ms %.1f\n", ms);
+    std::printf("rebuild_ms %.1f\n", rebuild);
     std::printf("peak_rss_kb %ld\n", tavo.usage.ru_maxrss);
     return 0;
 }

@@ -58,16 +58,21 @@ move="$(counter bytes_per_move)"
 first="$(counter bytes_first_frame)"
 repaint="$(counter bytes_full_repaint)"
 
-# Start-up and memory: five starts on a pseudo-terminal, the median and the worst.
-echo "bench: start-up, five times"
+# Start-up, the rebuild after COLOR/MONO and memory: five starts on a
+# pseudo-terminal in a directory a first run has set up, the median and the worst.
+echo "bench: start-up and rebuild, five times"
 : >"$scratch/starts"
+: >"$scratch/rebuilds"
 for _ in 1 2 3 4 5; do
   "$probe" startup "$tavo" "$data" >"$scratch/start"
   value startup_ms "$scratch/start" >>"$scratch/starts"
+  value rebuild_ms "$scratch/start" >>"$scratch/rebuilds"
   value peak_rss_kb "$scratch/start" >>"$scratch/rss"
 done
 start_median="$(sort -n "$scratch/starts" | sed -n 3p)"
 start_worst="$(sort -n "$scratch/starts" | tail -1)"
+rebuild_median="$(sort -n "$scratch/rebuilds" | sed -n 3p)"
+rebuild_worst="$(sort -n "$scratch/rebuilds" | tail -1)"
 rss_kb="$(sort -n "$scratch/rss" | tail -1)"
 rss_mb="$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 
@@ -89,8 +94,10 @@ printf '%-44s %14s   %-22s\n' "keystrokes per second, channel list" "$keys" "-"
 printf '%-44s %14s   %-22s %s\n' "bytes to the terminal per cursor move" "$move" "under 40" "$(verdict "$move" 40)"
 printf '%-44s %14s   %-22s\n' "bytes for the first frame" "$first" "-"
 printf '%-44s %14s   %-22s\n' "bytes for a full repaint" "$repaint" "-"
-printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, median" "$start_median ms" "under 300 ms" "$(verdict "$start_median" 300)"
-printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, worst" "$start_worst ms" "under 300 ms" "$(verdict "$start_worst" 300)"
+printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, median" "$start_median ms" "under 20 ms" "$(verdict "$start_median" 20)"
+printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, worst" "$start_worst ms" "under 20 ms" "$(verdict "$start_worst" 20)"
+printf '%-44s %14s   %-22s %s\n' "COLOR/MONO to the rebuilt frame, median" "$rebuild_median ms" "under 20 ms" "$(verdict "$rebuild_median" 20)"
+printf '%-44s %14s   %-22s %s\n' "COLOR/MONO to the rebuilt frame, worst" "$rebuild_worst ms" "under 20 ms" "$(verdict "$rebuild_worst" 20)"
 printf '%-44s %14s   %-22s %s\n' "peak memory" "$rss_mb MB" "under 8 MB" "$(verdict "$rss_mb" 8)"
 printf '%-44s %14s   %-22s %s\n' "write to radio-sim, Space to success" "${down:-?} ms" "floor 2400 ms" \
   "$([ "$down_ok" = 1 ] && echo "image right" || echo "IMAGE WRONG")"

@@ -9,6 +9,7 @@
 #include "link/dump.h"
 #include "link/image.h"
 #include "link/radio.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
@@ -202,20 +203,20 @@ After run_command(int code) {
     return code == cmd_exit ? After::quit : After::go_on;
 }
 
-// Passes of the calibration loop per millisecond, counted over 150 ms of the
-// process clock.
+// Passes of the calibration loop per millisecond. The monotonic clock is
+// fine enough that a few milliseconds give the count, so building the
+// screen never waits for it.
 int32_t calibrate_count_1ms() {
+    constexpr int64_t span_ms = 4;
     // Past this many passes the count is plenty for everything it decides,
     // and a clock that stands still cannot hold the loop.
-    constexpr int32_t ceiling = 2'000'000;
-    const int32_t t0 = platform::process_clock();
-    for (int32_t passes = 0; platform::process_clock() - t0 < 1;)
-        if (++passes >= ceiling) return ceiling / 150;
-    const int32_t t1 = t0 + 1;
+    constexpr int32_t ceiling = 1'000'000;
+    platform::Clock& clock = platform::clock();
+    const int64_t t0 = clock.now_us();
     int32_t count = 0;
-    while (platform::process_clock() - t1 < 15 && count < ceiling)
+    while (clock.now_us() - t0 < span_ms * 1000 && count < ceiling)
         ++count;
-    return count / 150;
+    return int32_t(count / span_ms);
 }
 
 } // namespace
@@ -231,10 +232,12 @@ void disp_params() {
     hardware.disp_params();
     zEQ.hidemouse();
     put_at(4, 67, privilege == 2 ? "DEALER" : privilege == 3 ? "MANUFACTURER" : "");
-    // A name too long for its field is cut, and ends in '~' to say so.
-    const size_t length = std::strlen(curr_file);
-    std::string name(curr_file, std::min(length, size_t(file_field)));
-    if (length > file_field) name.back() = '~';
+    // The file's own name, without its directory; a name too long for its
+    // field is cut, and ends in '~' to say so.
+    const char* slash = std::strrchr(curr_file, '/');
+    const std::string own = slash ? slash + 1 : curr_file;
+    std::string name = own.substr(0, file_field);
+    if (own.size() > file_field) name.back() = '~';
     name.resize(file_field, ' ');
     put_at(4, 13, name.c_str());
     char port[16];

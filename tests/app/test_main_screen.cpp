@@ -39,25 +39,24 @@ class MainScreen : public test::ProgramTest {
     }
 };
 
-// A machine on which one look at the time of day takes 10 us: the 150 ms
-// the calibration counts over hold 15,000 looks, 100 a millisecond.
-class SlowTimeOfDay final : public platform::Clock {
+// A machine on which one look at the monotonic clock takes 10 us: a
+// calibration loop that looks once a pass makes 100 passes a millisecond.
+class SlowClock final : public platform::Clock {
   public:
-    explicit SlowTimeOfDay(platform::ManualClock& base) : base_(base) {}
-    int64_t now_us() override { return base_.now_us(); }
-    int64_t ms_since_midnight() override {
-        looked_us_ += 10;
-        return base_.ms_since_midnight() + looked_us_ / 1000;
+    explicit SlowClock(platform::ManualClock& base) : base_(base) {}
+    int64_t now_us() override {
+        base_.advance_us(10);
+        return base_.now_us();
     }
+    int64_t ms_since_midnight() override { return base_.ms_since_midnight(); }
     void sleep_us(int64_t us) override { base_.sleep_us(us); }
 
   private:
     platform::ManualClock& base_;
-    int64_t looked_us_ = 0;
 };
 
 TEST_F(MainScreen, CountsLoopPassesPerMillisecondAtEveryStartOfTheScreen) {
-    SlowTimeOfDay slow(platform_.clock);
+    SlowClock slow(platform_.clock);
     platform::set_clock(&slow);
     expect_missing_file("noname.ch");
     screen.look([] {

@@ -132,16 +132,28 @@ TEST_F(Program, FirstDataFileLoadsAndASecondIsReportedOnce) {
     EXPECT_EQ(screen.bursts(), 2);
 }
 
-TEST_F(Program, AnAbsolutePathIsADataFileNotAnOption) {
-    write_uhf_file("one.ch", 5.0);
-    const std::string path = std::filesystem::current_path().string() + "/one.ch";
-    screen.look([this, path] {
-        EXPECT_EQ(screen.text(6, 13, 3), "UHF");
-        EXPECT_EQ(screen.text(13, 16, 9), "451.00000");
-    });
-    quit();
-    EXPECT_EQ(run({path}), 0);
-    EXPECT_EQ(screen.bursts(), 0);
+TEST_F(Program, AnAbsolutePathIsADataFileNotAnOptionAndTheHeaderShowsItsOwnName) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"one.ch", "one.ch        "},
+        {"dealer1-customer.ch", "dealer1-custo~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_uhf_file(c.name, 5.0);
+        const std::string path = std::filesystem::current_path().string() + "/" + c.name;
+        screen.look([this, &c] {
+            EXPECT_EQ(screen.text(4, 13, 14), c.shown);
+            EXPECT_EQ(screen.text(6, 13, 3), "UHF");
+            EXPECT_EQ(screen.text(13, 16, 9), "451.00000");
+        });
+        quit();
+        EXPECT_EQ(run({path}), 0);
+        EXPECT_EQ(std::string(curr_file), path);
+        EXPECT_EQ(screen.bursts(), 0);
+    }
 }
 
 TEST_F(Program, DataFileNamesThatDoNotFitAreRefused) {
