@@ -5,6 +5,8 @@
 //                                                  frame, the screen built again
 //                                                  after COLOR/MONO, and the peak
 //                                                  memory
+//   bench_probe listing TAVO DATAFILE              FILES/OPEN to the list of a
+//                                                  directory of 20 000 data files
 //   bench_probe download TAVO RADIO_SIM DATAFILE   Space to the success face, the
 //                                                  radio stand-in receiving
 //   bench_probe upload TAVO RADIO_SIM DATAFILE     the stand-in's first byte to the
@@ -249,6 +251,34 @@ int startup(const char* tavo_path, const char* data_file) {
     return 0;
 }
 
+// FILES/OPEN in a directory of 20 000 data files: the O key to the list
+// drawn, which ends with the message that only the first entries are listed.
+int listing(const char* tavo_path, const char* data_file) {
+    Scratch scratch(data_file);
+    for (int i = 0; i < 20000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "c%05d.ch", i);
+        fs::copy_file(data_file, scratch.dir / name);
+    }
+    Child tavo = start_program(tavo_path, scratch.dir, "");
+    if (!first_frame(tavo)) die("no complete first frame:\n" + tavo.seen);
+    tavo.send("\x1b"
+              "f");
+    if (!tavo.wait_for({"Load screen"}, 0, 5000)) die("no FILES menu");
+    tavo.read_some(50);
+    const size_t from = tavo.seen.size();
+    const auto t0 = clock_type::now();
+    tavo.send("o");
+    if (!tavo.wait_for({"ENTRIES ARE LISTED"}, from, 10000))
+        die("no list:\n" + tavo.seen.substr(from));
+    const double ms = ms_since(t0);
+    tavo.send("\x1b");
+    tavo.read_some(100);
+    quit(tavo);
+    std::printf("listing_ms %.1f\n", ms);
+    return 0;
+}
+
 int transfer(bool reading, const char* tavo_path, const char* radio_sim, const char* data_file) {
     Scratch scratch(data_file);
     const fs::path received = scratch.dir / "received.ch";
@@ -297,12 +327,13 @@ int main(int argc, char** argv) {
         paths.push_back(fs::absolute(argv[i]).string());
     try {
         if (what == "startup" && argc == 4) return startup(paths[0].c_str(), paths[1].c_str());
+        if (what == "listing" && argc == 4) return listing(paths[0].c_str(), paths[1].c_str());
         if ((what == "download" || what == "upload") && argc == 5)
             return transfer(what == "upload", paths[0].c_str(), paths[1].c_str(), paths[2].c_str());
     } catch (const std::exception& e) {
         die(e.what());
     }
-    std::fprintf(stderr, "usage: bench_probe startup TAVO DATAFILE\n"
+    std::fprintf(stderr, "usage: bench_probe startup|listing TAVO DATAFILE\n"
                          "       bench_probe download|upload TAVO RADIO_SIM DATAFILE\n");
     return 2;
 }

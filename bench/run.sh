@@ -76,6 +76,15 @@ rebuild_worst="$(sort -n "$scratch/rebuilds" | tail -1)"
 rss_kb="$(sort -n "$scratch/rss" | tail -1)"
 rss_mb="$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 
+# FILES/OPEN in a directory of 20 000 data files, five times, the median.
+echo "bench: file selector over 20 000 files, five times"
+: >"$scratch/listings"
+for _ in 1 2 3 4 5; do
+  "$probe" listing "$tavo" "$data" >"$scratch/listing"
+  value listing_ms "$scratch/listing" >>"$scratch/listings"
+done
+listing="$(sort -n "$scratch/listings" | sed -n 3p)"
+
 # The transfers against the radio stand-in.
 echo "bench: write to and read from radio-sim"
 "$probe" download "$tavo" "$sim" "$data" >"$scratch/down" || true
@@ -98,6 +107,7 @@ printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, median" "$st
 printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, worst" "$start_worst ms" "under 20 ms" "$(verdict "$start_worst" 20)"
 printf '%-44s %14s   %-22s %s\n' "COLOR/MONO to the rebuilt frame, median" "$rebuild_median ms" "under 20 ms" "$(verdict "$rebuild_median" 20)"
 printf '%-44s %14s   %-22s %s\n' "COLOR/MONO to the rebuilt frame, worst" "$rebuild_worst ms" "under 20 ms" "$(verdict "$rebuild_worst" 20)"
+printf '%-44s %14s   %-22s %s\n' "OPEN to the list of 20 000 files, median" "$listing ms" "under 50 ms" "$(verdict "$listing" 50)"
 printf '%-44s %14s   %-22s %s\n' "peak memory" "$rss_mb MB" "under 8 MB" "$(verdict "$rss_mb" 8)"
 printf '%-44s %14s   %-22s %s\n' "write to radio-sim, Space to success" "${down:-?} ms" "floor 2400 ms" \
   "$([ "$down_ok" = 1 ] && echo "image right" || echo "IMAGE WRONG")"

@@ -1,10 +1,10 @@
 // The file selector's list: the subdirectories of the working directory,
-// then the files a pattern finds, at most 100 entries in all.
+// then the files a pattern finds, at most 999 entries in all.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DirEntry {
     uint8_t attrib = 0; // DOS attribute bits
@@ -18,22 +18,25 @@ struct DirEntry {
 
 class Directory {
   public:
-    static constexpr int max_entries = 100;
+    // The count on the list's frame has room for three digits.
+    static constexpr int max_entries = 999;
     // Longer names are left out: the program keeps a file name in at most
     // this many characters, and a name cut short would open another file.
     static constexpr int max_name = 79;
 
-    // Searches "*.*" for directories ("." left out, ".." kept) until the list
-    // is full, then `pattern` with `attrib` for what is not a directory while
-    // room is left. Each group keeps what the searches found first and is
-    // then sorted by name.
+    // Lists the directories of the working directory ("." left out, ".."
+    // kept) and what `pattern` with `attrib` finds that is not a directory,
+    // each group sorted by name, directories first; the first max_entries
+    // of them are kept.
     void read(const char* pattern, uint8_t attrib);
 
     // Orders by name, character code by character code.
     static bool compare(const DirEntry& a, const DirEntry& b);
 
     int16_t count = 0;
-    std::array<DirEntry, max_entries> entry;
+    std::vector<DirEntry> entry;
+    int not_listed = 0; // entries past max_entries
+    int too_long = 0;   // names longer than max_name, left out
 };
 
 // True when `name` is a file (normal, hidden or system; no directory) that

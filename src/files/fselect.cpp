@@ -1,5 +1,6 @@
 #include "files/fselect.h"
 
+#include "app/settings.h"
 #include "link/waits.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -94,6 +95,7 @@ FileSelect::FileSelect(int at_row, int at_col, const signed char* attrs, const s
 FileSelect::~FileSelect() {
     // The parts draw into the dialog's area, which puts back the screen as a whole.
     zEQ.hidemouse();
+    left_out_line.reset();
     bar.reset();
     ok.reset();
     cancel.reset();
@@ -223,6 +225,21 @@ void FileSelect::place_cursor() {
 
 // --- state ---------------------------------------------------------------------
 
+void FileSelect::tell_what_is_not_listed() {
+    left_out_line.reset();
+    std::string text;
+    if (dir.not_listed > 0) text = " ONLY THE FIRST 999 ENTRIES ARE LISTED ";
+    if (dir.too_long == 1) text += " 1 NAME TOO LONG IS NOT LISTED ";
+    if (dir.too_long > 1)
+        text += " " + std::to_string(dir.too_long) + " NAMES TOO LONG ARE NOT LISTED ";
+    if (text.empty()) return;
+    left_out_line = std::make_unique<zScreenArea>(platform::screen_rows - 1, 0, 1,
+                                                  platform::screen_cols, msg_atr, 1);
+    left_out_line->rowcol(0, 0);
+    left_out_line->cleareol();
+    left_out_line->puts(text.c_str());
+}
+
 void FileSelect::init() {
     std::string cwd;
     if (!platform::get_cwd(cwd)) cwd.clear();
@@ -240,6 +257,7 @@ void FileSelect::init() {
     draw_count();
     if (bar) bar->set(0);
     draw_time_date();
+    tell_what_is_not_listed();
     place_cursor();
     zEQ.showmouse();
 }
@@ -407,7 +425,14 @@ int FileSelect::process_event(zEvent& e, int& extra) {
         break;
     }
     if (e.kind == ev_mouse) return on_mouse(e);
-    if (e.kind == ev_key) return on_key(uint16_t(e.code));
+    if (e.kind == ev_key) {
+        if (left_out_line) {
+            zEQ.hidemouse();
+            left_out_line.reset();
+            zEQ.showmouse();
+        }
+        return on_key(uint16_t(e.code));
+    }
     return 0;
 }
 

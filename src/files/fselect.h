@@ -83,6 +83,7 @@ class FileSelect : public zScreenArea, public zEventHandler {
     void update_bar();
     void place_cursor();
     uint8_t field_attr(int field) const;
+    void tell_what_is_not_listed();
 
     Directory dir;
     std::array<signed char, 6> bar_attrs{};
@@ -106,6 +107,10 @@ class FileSelect : public zScreenArea, public zEventHandler {
     int cur_row = 0;     // highlighted row of the visible window, 0 to 7
     int first_shown = 0; // entry on the first row
     int active_field_ = list_field;
+
+    // The message line while it says what the list leaves out, until the
+    // next key; it puts the line back when it goes.
+    std::unique_ptr<zScreenArea> left_out_line;
 
     bool released_before = false;
     int32_t last_release = 0; // process clock of the last release on an entry

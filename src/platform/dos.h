@@ -88,6 +88,11 @@ struct FindData {
 // "/". Only directories and regular files are listed, ".." first and the
 // rest in name order. Sizes above 32 bits read as 0xFFFFFFFF; times before
 // 1980 as 1 January 1980.
+// What a search finds out: everything, or the names and kinds only (no
+// look at each file; size and time stay 0 until add_details), for
+// directories too long to look at whole.
+enum class FindDetail { full, names };
+
 class Finder {
   public:
     Finder();
@@ -95,7 +100,8 @@ class Finder {
     Finder(const Finder&) = delete;
     Finder& operator=(const Finder&) = delete;
     // The pattern may have a directory part ("sub/*.ch"). False when nothing matches.
-    bool first(const char* pattern, uint8_t attrib_mask, FindData& found);
+    bool first(const char* pattern, uint8_t attrib_mask, FindData& found,
+               FindDetail detail = FindDetail::full);
     bool next(FindData& found);
 
     struct Impl;
@@ -107,6 +113,11 @@ class Finder {
 // DOS pattern, no case: `*` any run, `?` one character; "NAME.*" also
 // matches "NAME" with no dot.
 bool pattern_matches(const char* pattern, const char* name);
+
+// Fills in the size, the time and the read-only bit of an entry found with
+// FindDetail::names; `path` names it. False when it is gone or no longer of
+// the kind it was found as.
+bool add_details(const char* path, FindData& found);
 
 // --- directories -------------------------------------------------------------
 bool get_cwd(std::string& path);  // absolute path

@@ -67,20 +67,38 @@ void pack_time(time_t when, FindData& found) {
     found.wr_time = uint16_t(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
-// Lists only what the program can use: directories and regular files.
-bool describe(const std::string& path, const char* name, FindData& found) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return false;
-    found = FindData{};
-    found.name = name;
-    if (S_ISDIR(st.st_mode))
-        found.attrib = attr_directory;
-    else if (!S_ISREG(st.st_mode))
-        return false;
-    if (name[0] == '.' && std::strcmp(name, "..") != 0) found.attrib |= attr_hidden;
+// The bits a name alone gives: hidden for a leading dot ("." and ".."
+// are not hidden).
+uint8_t name_bits(const char* name) {
+    return name[0] == '.' && std::strcmp(name, "..") != 0 ? attr_hidden : 0;
+}
+
+// Size, time and the read-only bit of what `st` describes.
+void add_details(const struct stat& st, FindData& found) {
     if (!(st.st_mode & S_IWUSR)) found.attrib |= attr_readonly;
     found.size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(st.st_size);
     pack_time(st.st_mtime, found);
+}
+
+// Lists only what the program can use: directories and regular files.
+// With `details` false the directory's own word on the kind serves where
+// it gives one, and size and time stay 0.
+bool describe(int dir_fd, const char* name, unsigned char type, bool details, FindData& found) {
+    found = FindData{};
+    found.name = name;
+    found.attrib = name_bits(name);
+    if (!details && (type == DT_DIR || type == DT_REG)) {
+        if (type == DT_DIR) found.attrib |= attr_directory;
+        return true;
+    }
+    if (!details && type != DT_LNK && type != DT_UNKNOWN) return false;
+    struct stat st {};
+    if (fstatat(dir_fd, name, &st, 0) != 0) return false;
+    if (S_ISDIR(st.st_mode))
+        found.attrib |= attr_directory;
+    else if (!S_ISREG(st.st_mode))
+        return false;
+    if (details) add_details(st, found);
     return true;
 }
 
@@ -112,7 +130,7 @@ struct Finder::Impl {
 Finder::Finder() : impl_(std::make_unique<Impl>()) {}
 Finder::~Finder() = default;
 
-bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
+bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found, FindDetail detail) {
     impl_->found.clear();
     impl_->next = 0;
     const char* slash = std::strrchr(pattern, '/');
@@ -131,15 +149,16 @@ bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
         }) != 0)
         return false;
 
+    const bool details = detail == FindDetail::full;
+    const int fd = dirfd(d);
     std::vector<FindData> entries;
     while (const dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         if (!pattern_matches(name_pattern, e->d_name)) continue;
         FindData entry;
-        if (describe(dir + "/" + e->d_name, e->d_name, entry) && wanted(entry.attrib, attrib_mask))
+        if (describe(fd, e->d_name, e->d_type, details, entry) && wanted(entry.attrib, attrib_mask))
             entries.push_back(std::move(entry));
     }
-    closedir(d);
     std::sort(entries.begin(), entries.end(),
               [](const FindData& a, const FindData& b) { return a.name < b.name; });
 
@@ -149,8 +168,9 @@ bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
     std::free(real);
     FindData up;
     if (!root && (attrib_mask & attr_directory) && pattern_matches(name_pattern, "..") &&
-        describe(dir + "/..", "..", up))
+        describe(fd, "..", DT_DIR, details, up))
         impl_->found.push_back(std::move(up));
+    closedir(d);
     for (auto& e : entries)
         impl_->found.push_back(std::move(e));
     return next(found);
@@ -158,7 +178,16 @@ bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
 
 bool Finder::next(FindData& found) {
     if (impl_->next >= impl_->found.size()) return false;
-    found = impl_->found[impl_->next++];
+    found = std::move(impl_->found[impl_->next++]);
+    return true;
+}
+
+bool add_details(const char* path, FindData& found) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) != ((found.attrib & attr_directory) != 0)) return false;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+    add_details(st, found);
     return true;
 }
 

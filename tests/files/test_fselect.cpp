@@ -354,22 +354,89 @@ TEST(EntryDate, MonthDayAndYearLess1900) {
     EXPECT_EQ(entry_date_text(date(2024, 15, 9)), "???  9 124");
 }
 
-TEST_F(Selector, AHundredEntriesAtMostDirectoriesFirst) {
+TEST_F(Selector, TheFirst999EntriesDirectoriesFirstLongNamesLeftOut) {
     // Made in an order apart from the name order, so the sort shows.
-    for (int i = 60; i >= 1; --i) {
-        make_dir("D" + std::to_string(100 + i));
-        touch("F" + std::to_string(100 + i) + ".CH");
+    for (int i = 600; i >= 1; --i) {
+        make_dir("D" + std::to_string(1000 + i));
+        touch("F" + std::to_string(1000 + i) + ".CH");
     }
+    touch(std::string(77, 'L') + ".ch"); // 80 characters
+    touch(std::string(76, 'K') + ".ch"); // 79: listed
     Directory list;
     list.read("*.ch", platform::attr_directory);
-    ASSERT_EQ(list.count, 100);
+    ASSERT_EQ(list.count, 999);
     EXPECT_EQ(list.entry[0].name, "..");
-    EXPECT_EQ(list.entry[1].name, "D101");
-    EXPECT_EQ(list.entry[60].name, "D160");
-    EXPECT_EQ(list.entry[61].name, "F101.CH");
-    EXPECT_EQ(list.entry[99].name, "F139.CH");
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(list.entry[size_t(i)].is_dir(), i <= 60) << i;
+    EXPECT_EQ(list.entry[1].name, "D1001");
+    EXPECT_EQ(list.entry[600].name, "D1600");
+    EXPECT_EQ(list.entry[601].name, "F1001.CH");
+    EXPECT_EQ(list.entry[998].name, "F1398.CH");
+    for (int i = 0; i < 999; ++i)
+        EXPECT_EQ(list.entry[size_t(i)].is_dir(), i <= 600) << i;
+    EXPECT_EQ(list.entry[998].size, 1u);
+    EXPECT_NE(list.entry[998].date, 0);
+    // "..", 600 directories, 601 files: 1202 in all.
+    EXPECT_EQ(list.not_listed, 1202 - 999);
+    EXPECT_EQ(list.too_long, 1);
+}
+
+TEST_F(Selector, AListOverAHundredIsReachedWithKeysAndMouse) {
+    for (int i = 1; i <= 150; ++i)
+        touch("F" + std::to_string(1000 + i) + ".CH");
+    screen.look([&] {
+        EXPECT_EQ(screen.text(9, 22, 4), "-151");
+        EXPECT_EQ(screen.row_text(24), blanks(80));
+    });
+    for (int i = 0; i < 20; ++i)
+        screen.key(key::pgdn);
+    screen.look([&] {
+        EXPECT_EQ(list_row(0), " F1143.CH    ");
+        EXPECT_EQ(list_row(7), " F1150.CH    ");
+    });
+    screen.key(key::pgup);
+    screen.look([&] { EXPECT_EQ(list_row(0), " F1135.CH    "); });
+    for (int i = 0; i < 2; ++i)
+        screen.key(key::pgup);
+    screen.mouse(11, 28, 0); // the thumb, dragged to the end
+    screen.mouse(11, 28, platform::mouse_left);
+    screen.mouse(16, 28, platform::mouse_left);
+    screen.mouse(16, 28, 0);
+    screen.look([&] { EXPECT_EQ(list_row(7), " F1150.CH    "); });
+    screen.click(17, 16); // the last row, then Enter on it
+    screen.key(key::enter);
+    EXPECT_EQ(run(), "F1150.CH");
+}
+
+TEST_F(Selector, TheMessageLineSaysWhatIsNotListedUntilTheNextKey) {
+    const struct {
+        int files, long_names;
+        const char* count;
+        std::string message;
+    } cases[] = {
+        {1200, 0, "-999", " ONLY THE FIRST 999 ENTRIES ARE LISTED "},
+        {3, 1, "-  4", " 1 NAME TOO LONG IS NOT LISTED "},
+        {1200, 2, "-999",
+         " ONLY THE FIRST 999 ENTRIES ARE LISTED  2 NAMES TOO LONG ARE NOT LISTED "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            fs::remove_all(e.path());
+        for (int i = 0; i < c.files; ++i)
+            touch("F" + std::to_string(10000 + i) + ".CH");
+        for (int i = 0; i < c.long_names; ++i)
+            touch(std::string(80, char('a' + i)) + ".ch");
+        pattern_screen();
+        const std::string line_before = screen.row_text(24);
+        screen.look([&] {
+            EXPECT_EQ(screen.text(9, 22, 4), c.count);
+            EXPECT_EQ(screen.row_text(24), padded(c.message, 80));
+            EXPECT_EQ(screen.attr_at(24, 0), uint8_t(msg_atr[1]));
+        });
+        screen.key(key::down);
+        screen.look([&] { EXPECT_EQ(screen.row_text(24), line_before); });
+        screen.key(key::esc);
+        EXPECT_EQ(run(), "");
+    }
 }
 
 TEST(PathLine, LongPathsShowHeadDotsAndTail) {
