@@ -1,6 +1,8 @@
 #include "app/entry.h"
 
+#include "app/gnu_options.h"
 #include "app/program.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "files/backup.h"
 #include "link/image_hook.h"
@@ -18,6 +20,18 @@ namespace {
 // restored after it returns.
 void on_termination(int) {
     back_up_unsaved_work();
+}
+
+// Quitting at the size message keeps unsaved changes as a signal does, and
+// says where; when they cannot be kept, only a second quit leaves them.
+platform::SizeQuit on_size_quit(bool again) {
+    if (!data_edited) return {true, 0, ""};
+    if (again) return {true, 1, "tavo: the unsaved changes were not kept"};
+    const Backup kept = back_up_unsaved_work();
+    if (!kept.path.empty()) return {true, 1, "tavo: unsaved changes kept in " + kept.path};
+    return {false, 1,
+            "Unsaved changes cannot be kept (" +
+                (kept.reason.empty() ? std::string("backups are off") : kept.reason) + ")"};
 }
 
 // The terminal console, installed for the life of the object.
@@ -39,6 +53,7 @@ class Terminal {
 } // namespace
 
 int tavo_main(int argc, char** argv) {
+    if (int status = 0; answer_gnu_option(argc, argv, stdout, status)) return status;
     Terminal terminal;
     if (!platform::has_console()) {
         std::string why;
@@ -48,6 +63,7 @@ int tavo_main(int argc, char** argv) {
         }
     }
     platform::set_termination_hook(on_termination);
+    platform::set_size_quit_hook(on_size_quit);
     set_image_hook(back_up_image);
     int status;
     {
@@ -55,6 +71,7 @@ int tavo_main(int argc, char** argv) {
         status = program_main(argc, argv);
     }
     set_image_hook(nullptr);
+    platform::set_size_quit_hook(nullptr);
     platform::set_termination_hook(nullptr);
     return status;
 }

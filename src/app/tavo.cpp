@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* version = "2.12";
 constexpr const char* build_date = "Dec  8 1995";
 
 // 68 characters: the frame writes it on the message line.
@@ -101,7 +100,7 @@ void put_at(int row, int col, const char* text) {
 void draw_header() {
     platform::Console& con = platform::console();
     char title[40];
-    std::snprintf(title, sizeof title, "TAVO for RQ-540  --  V %s", version);
+    std::snprintf(title, sizeof title, "TAVO for RQ-540  --  V %s", TAVO_VERSION);
     con.set_attr(uint8_t(main_atr[2]));
     put_at(2, 25, title);
     con.set_attr(uint8_t(main_atr[1]));
@@ -263,7 +262,7 @@ void show_information() {
                   "\n"
                   " Provided as is, without any\n"
                   "    warranty of any kind.",
-                  version, build_date);
+                  TAVO_VERSION, build_date);
     zNotice box(6, 20, warning_atr, text);
     box.wait();
 }

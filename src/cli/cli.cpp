@@ -22,7 +22,8 @@ constexpr const char* help_text =
     "  read --port DEV -o FILE.ch        read the radio into a data file\n"
     "  write --port DEV FILE.ch          write a data file into the radio\n"
     "\n"
-    "rq540 COMMAND --help tells more about each command.\n"
+    "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
+    "the version.\n"
     "\n"
     "Exit status:\n"
     "  0  success (check: every file is sound)\n"
@@ -66,6 +67,10 @@ int rq540(std::span<const std::string> args, Io& io) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         io.out << help_text;
+        return exit_ok;
+    }
+    if (args[0] == "--version") {
+        io.out << "rq540 " << TAVO_VERSION << "\n";
         return exit_ok;
     }
     for (const Command& c : commands)

@@ -111,9 +111,9 @@ void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way) {
     line.puts((message_head + backup.reason).c_str());
 }
 
-void back_up_unsaved_work() {
-    if (!data_edited) return;
+Backup back_up_unsaved_work() {
+    if (!data_edited) return {};
     std::array<uint8_t, eeprom_size> image;
     format(image, curr_file);
-    save_backup(image, hardware.split, "unsaved");
+    return save_backup(image, hardware.split, "unsaved");
 }

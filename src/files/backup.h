@@ -37,5 +37,5 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
 void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way);
 
 // For the termination hook: keeps the current data as an -unsaved backup
-// when they have changes not saved.
-void back_up_unsaved_work();
+// when they have changes not saved; what was written, or why nothing was.
+Backup back_up_unsaved_work();

@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 Console* current = nullptr;
 termination_hook_t on_termination = nullptr;
+size_quit_hook_t on_size_quit = nullptr;
 
 constexpr uint8_t frame_chars[5][6] = {
     {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD}, {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4},
@@ -181,6 +182,13 @@ void set_termination_hook(termination_hook_t hook) {
 }
 termination_hook_t termination_hook() {
     return on_termination;
+}
+
+void set_size_quit_hook(size_quit_hook_t hook) {
+    on_size_quit = hook;
+}
+size_quit_hook_t size_quit_hook() {
+    return on_size_quit;
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace platform {
 
@@ -156,6 +157,18 @@ void before_block();
 using termination_hook_t = void (*)(int signal);
 void set_termination_hook(termination_hook_t hook);
 termination_hook_t termination_hook();
+
+// Asked when the user quits at the size message (Ctrl-C or q while the
+// terminal is too small to show the screen), with `again` true when the last
+// answer did not let the program end: the place to keep unsaved work.
+struct SizeQuit {
+    bool may_end;        // false: nothing ends yet, and `message` says why
+    int status;          // the exit status
+    std::string message; // for the error output once the terminal is restored
+};
+using size_quit_hook_t = SizeQuit (*)(bool again);
+void set_size_quit_hook(size_quit_hook_t hook);
+size_quit_hook_t size_quit_hook();
 
 // Puts the terminal back as it was, so that a last message written to the
 // error output before the program ends stays readable. Does nothing when no

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "platform/terminfo.h"
 
 #include <algorithm>
 #include <array>
@@ -33,10 +34,14 @@ volatile sig_atomic_t end_signal = 0; // SIGTERM, SIGHUP or SIGINT received
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
+// Alt+letter as Esc and the letter (xterm's metaSendsEscape, 1036) whatever
+// the terminal's own setting, which is saved first and restored at the end.
 constexpr char enter_sequence[] = "\x1b[?1049h" // alternate screen
                                   "\x1b[?7l"    // no autowrap at the last column
-                                  "\x1b[?1000h\x1b[?1002h\x1b[?1006h"; // mouse, SGR reports
-constexpr char leave_sequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+                                  "\x1b[?1000h\x1b[?1002h\x1b[?1006h" // mouse, SGR reports
+                                  "\x1b[?1036s\x1b[?1036h";           // Alt sends Esc
+constexpr char leave_sequence[] = "\x1b[?1036r"
+                                  "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
                                   "\x1b[0m\x1b(B\x1b[?7h\x1b[?25h"
                                   "\x1b[?1049l";
 
@@ -183,6 +188,21 @@ std::string error_text(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// The first of the forms that fits `width`, else the last one cut to fit.
+std::string longest_fitting(std::initializer_list<std::string> forms, int width) {
+    for (const std::string& f : forms)
+        if (f.size() <= size_t(width)) return f;
+    return std::string(forms.end()[-1], 0, size_t(std::max(width, 0)));
+}
+
+// A message for the terminal with nothing in it that the terminal would act on.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        out += c >= 0x20 && c < 0x7F ? c : '?';
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
@@ -191,6 +211,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
         return nullptr;
     };
     if (tty_fd >= 0) return fail("the terminal is already in use");
+    if (std::string unfit = terminal_unfit(std::getenv("TERM")); !unfit.empty()) return fail(unfit);
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(error_text("no terminal to run in (/dev/tty)"));
     termios t{};
@@ -271,13 +292,43 @@ void TerminalConsole::update_size() {
     }
     too_small_ = term_rows_ < screen_rows || term_cols_ < screen_cols;
     writer_.invalidate();
-    if (!too_small_) return;
+    if (!too_small_) {
+        quit_refused_.clear();
+        return;
+    }
     const std::string size = std::to_string(term_cols_) + " x " + std::to_string(term_rows_);
-    std::string line =
-        "TAVO needs a terminal of at least 80 x 25 characters (this one is " + size + ")";
-    if (line.size() > size_t(term_cols_)) line = "TAVO needs 80 x 25 (this is " + size + ")";
-    line.resize(std::min(line.size(), size_t(term_cols_)));
-    send("\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[?25l" + line);
+    const std::string need = longest_fitting(
+        {"TAVO needs a terminal of at least 80 x 25 characters (this one is " + size + ")",
+         "TAVO needs 80 x 25 (this is " + size + ")", "80 x 25 needed (" + size + ")"},
+        term_cols_);
+    const std::string how =
+        quit_refused_.empty()
+            ? longest_fitting({"resize to 80 x 25 or more, or press Ctrl-C or q to quit",
+                               "resize, or press Ctrl-C or q to quit", "Ctrl-C or q quits",
+                               "q quits"},
+                              term_cols_)
+            : longest_fitting({printable(quit_refused_) + "; Ctrl-C or q again quits anyway",
+                               "Ctrl-C or q again quits anyway", "q again quits"},
+                              term_cols_);
+    // With a single row, only how to leave.
+    std::string text = "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[?25l";
+    text += term_rows_ > 1 ? need + "\x1b[2;1H" + how : how;
+    send(text);
+}
+
+void TerminalConsole::quit_at_size_message() {
+    const size_quit_hook_t hook = size_quit_hook();
+    const SizeQuit quit = hook ? hook(!quit_refused_.empty()) : SizeQuit{true, 0, ""};
+    if (!quit.may_end) {
+        quit_refused_ = quit.message.empty() ? "Not everything can be kept" : quit.message;
+        update_size();
+        return;
+    }
+    ending_ = true;
+    restore_terminal();
+    if (!quit.message.empty()) std::fprintf(stderr, "%s\n", printable(quit.message).c_str());
+    std::fflush(nullptr);
+    ::_exit(quit.status);
 }
 
 void TerminalConsole::handle_signals() {
@@ -362,6 +413,8 @@ void TerminalConsole::deliver() {
         case InputEvent::key:
             if (suspend_key_ && e.word == suspend_key_) {
                 suspend();
+            } else if (too_small_ && (e.word == key_for_char('q') || e.word == key_for_char('Q'))) {
+                quit_at_size_message();
             } else if (!too_small_) {
                 push_key(e.word, e.shift);
             }
@@ -374,7 +427,11 @@ void TerminalConsole::deliver() {
             }
             break;
         case InputEvent::brk:
-            raise_break();
+            // With no screen shown, Ctrl-C leaves rather than warns.
+            if (too_small_)
+                quit_at_size_message();
+            else
+                raise_break();
             break;
         }
     }

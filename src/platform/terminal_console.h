@@ -3,9 +3,12 @@
 //
 // The terminal is put in raw mode (Ctrl-C arrives as a byte and is
 // Ctrl-Break; Ctrl-S and Ctrl-Q arrive as keys), switched to its alternate
-// screen with mouse reporting on, and the 80 x 25 cells are drawn at its
-// top-left. Everything is put back when the console is destroyed, at exit,
-// on SIGTERM, SIGHUP and SIGINT, on a crash, and around Ctrl-Z.
+// screen with mouse reporting on and Alt sending Esc, and the 80 x 25 cells
+// are drawn at its top-left. A terminal that cannot move its cursor (TERM
+// unset, dumb) is refused. While the terminal is smaller than the screen it
+// shows what it needs and how to leave: Ctrl-C or q ends the program there. Everything is put back
+// when the console is destroyed, at exit, on SIGTERM, SIGHUP and SIGINT, on a crash, and around
+// Ctrl-Z.
 //
 // SIGTERM, SIGHUP and SIGINT end the program at the next pump or refresh:
 // the termination hook runs first, then the terminal is restored and the
@@ -37,8 +40,11 @@ class TerminalConsole final : public Console {
   private:
     TerminalConsole(int fd, bool utf8, bool colours16, int64_t esc_delay_us, uint8_t suspend);
 
-    void enter();          // raw mode, alternate screen, mouse on; a full redraw follows
-    void update_size();    // after a resize: redraw, or ask for a bigger window
+    void enter();       // raw mode, alternate screen, mouse on; a full redraw follows
+    void update_size(); // after a resize: redraw, or ask for a bigger window
+    // Ctrl-C or q while the terminal is too small: the program ends, once
+    // the size-quit hook has kept what it could.
+    void quit_at_size_message();
     void handle_signals(); // acts on what the signal handlers noted
     void read_input();
     void deliver();
@@ -56,6 +62,9 @@ class TerminalConsole final : public Console {
     std::string out_;
     int term_rows_ = screen_rows, term_cols_ = screen_cols;
     bool too_small_ = false;
+    // Why the last quit at the size message did not end the program; the
+    // next one ends it anyway.
+    std::string quit_refused_;
     bool ending_ = false;
     int64_t last_refresh_us_ = 0;
     int64_t last_bell_us_ = 0;

@@ -1,6 +1,7 @@
 // radio-sim: plays the RQ-540 at the far end of the cloning lead, on a
 // pseudo-terminal, so that reading and writing the radio can be tried and
 // tested without one. See usage() for what it does.
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -73,6 +74,7 @@ void usage(FILE* out) {
                "                 (or, receiving, when no byte has come); default: no limit\n"
                "  --link PATH    also make PATH a symbolic link to the device (removed at exit)\n"
                "  --help         this text\n"
+               "  --version      the version\n"
                "\n"
                "exit status: 0 sent and taken, or received and right; 1 received but wrong\n"
                "(sum, lead-in, pacing, extra bytes); 2 usage or file error; 3 timed out,\n"
@@ -145,7 +147,10 @@ bool number(const char* text, double& value) {
 }
 
 // Parses the command line; on a mistake says why and answers false.
-bool parse(int argc, char** argv, Options& o, bool& help) {
+// --help and --version answer instead of running.
+enum class Answer { run, help, version };
+
+bool parse(int argc, char** argv, Options& o, Answer& answer) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> const char* {
@@ -166,8 +171,8 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
             into = s;
             return true;
         };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            answer = arg == "--version" ? Answer::version : Answer::help;
             return true;
         } else if (arg == "--send" || arg == "--receive") {
             const char* v = value();
@@ -524,13 +529,17 @@ int receive_image(const Options& o, Line& line) {
 
 int main(int argc, char** argv) {
     Options o;
-    bool help = false;
-    if (!parse(argc, argv, o, help)) {
+    Answer answer = Answer::run;
+    if (!parse(argc, argv, o, answer)) {
         usage(stderr);
         return usage_error;
     }
-    if (help) {
+    if (answer == Answer::help) {
         usage(stdout);
+        return ok;
+    }
+    if (answer == Answer::version) {
+        std::printf("radio-sim %s\n", TAVO_VERSION);
         return ok;
     }
 
