@@ -255,6 +255,12 @@ Session::Session(Launch launch) : exe_(launch.exe.empty() ? tavo_exe() : launch.
     std::string script = "#!/bin/sh\nunset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE ESCDELAY\n";
     for (const auto& [name, value] : env)
         script += "export " + name + "=" + sh_quoted(value) + "\n";
+    for (const std::string& e : launch.env) {
+        const size_t eq = e.find('=');
+        script += eq == std::string::npos
+                      ? "unset " + e + "\n"
+                      : "export " + e.substr(0, eq) + "=" + sh_quoted(e.substr(eq + 1)) + "\n";
+    }
     script += "cd " + sh_quoted(dir_.string()) + " || exit 1\n";
     script += "stty -g > " + sh_quoted((root_ / "stty.before").string()) + "\n";
     if (launch.shell) script += "exec bash --norc --noprofile -i\n";

@@ -43,6 +43,8 @@ struct Launch {
     // An interactive shell with job control instead, into which the test
     // types the command as a user would.
     bool shell = false;
+    // More of the program's environment, NAME=value; "NAME" alone unsets it.
+    std::vector<std::string> env;
 };
 
 class Session {
