@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_names.h"
 #include "platform/keys.h"
 #include "print/prnt.h"
 #include "radio/channels.h"
@@ -234,7 +235,7 @@ void disp_params() {
     // The file's own name, without its directory; a name too long for its
     // field is cut, and ends in '~' to say so.
     const char* slash = std::strrchr(curr_file, '/');
-    const std::string own = slash ? slash + 1 : curr_file;
+    const std::string own = platform::name_for_screen(slash ? slash + 1 : curr_file);
     std::string name = own.substr(0, file_field);
     if (own.size() > file_field) name.back() = '~';
     name.resize(file_field, ' ');

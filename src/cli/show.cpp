@@ -3,6 +3,7 @@
 #include "cli/data_file.h"
 #include "cli/options.h"
 #include "platform/cp437.h"
+#include "platform/file_names.h"
 #include "print/report.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
@@ -51,7 +52,7 @@ int run_show(std::span<const std::string> args, Io& io) {
         complain(io, "show") << path << " " << why << "\n";
         return exit_file;
     }
-    write_report([&io](const std::string& piece) { io.out << for_terminal(piece); }, path.c_str(),
-                 hardware, globals);
+    write_report([&io](const std::string& piece) { io.out << for_terminal(piece); },
+                 platform::name_for_screen(path).c_str(), hardware, globals);
     return exit_ok;
 }

@@ -7,6 +7,7 @@
 #include "link/waits.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_names.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
 #include "tui/button.h"
@@ -41,7 +42,7 @@ void show_notice(int row, int col, const char* text) {
 
 // The name as a message shows it: at most `room` characters, the end kept.
 std::string shown_name(const char* name, size_t room) {
-    const std::string n = name;
+    const std::string n = platform::name_for_screen(name);
     if (n.size() <= room) return n;
     return "..." + n.substr(n.size() - (room - 3));
 }

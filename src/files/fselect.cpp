@@ -4,6 +4,7 @@
 #include "link/waits.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_names.h"
 #include "platform/keys.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
@@ -175,7 +176,7 @@ void FileSelect::draw_row(int r) {
     }
     const DirEntry& entry = dir.entry[size_t(index)];
     // A longer name is shown cut; the entry keeps it whole.
-    std::string name = entry.name.substr(0, name_columns);
+    std::string name = platform::name_for_screen(entry.name).substr(0, name_columns);
     name.resize(name_columns, ' ');
     const uint8_t attr = r == cur_row ? high_attr : normal_attr;
     put(first_row + r, mark_col, entry.is_dir() ? small_square : uint8_t(' '), attr);
@@ -189,7 +190,7 @@ void FileSelect::draw_rows() {
 }
 
 void FileSelect::draw_time_date() {
-    if (has_wildcard(name_)) {
+    if (has_wildcard(real_name().c_str())) {
         put(time_row, value_col, std::string(8, ' '), normal_attr);
         put(date_row, value_col, std::string(10, ' '), normal_attr);
         return;
@@ -248,7 +249,8 @@ void FileSelect::init() {
     first_shown = cur_row = 0;
     cur_time = cur_date = 0;
     cur_size = 0;
-    set_name(pattern);
+    set_name(platform::name_for_screen(pattern));
+    shows_bytes = !platform::shown_as_characters(pattern);
 
     zEQ.hidemouse();
     draw_path_field();
@@ -277,7 +279,18 @@ void FileSelect::change_dir(const char* to) {
     init();
 }
 
+int FileSelect::NameEditor::filter(uint8_t ch, const char* text, int at) {
+    return zStringEditor::filter(ch, text, at) || (letters && ch >= 0x80);
+}
+
+std::string FileSelect::real_name() const {
+    if (entry_untouched) return entry_name;
+    return shows_bytes ? std::string(name_) : platform::name_from_screen(name_);
+}
+
 void FileSelect::set_name(const std::string& text) {
+    entry_untouched = false;
+    shows_bytes = false;
     const size_t n = std::min(text.size(), size_t(name_max));
     std::memcpy(name_, text.data(), n);
     name_[n] = '\0';
@@ -289,7 +302,10 @@ void FileSelect::take_entry(const DirEntry& entry) {
     cur_time = entry.time;
     cur_date = entry.date;
     cur_size = entry.size;
-    set_name(entry.name);
+    set_name(platform::name_for_screen(entry.name));
+    entry_name = entry.name;
+    entry_untouched = true;
+    shows_bytes = !platform::shown_as_characters(entry.name);
     draw_name_field();
     draw_time_date();
 }
@@ -347,8 +363,20 @@ void FileSelect::page(int direction) {
 
 void FileSelect::edit_name(uint16_t key) {
     cur_time = 0;
+    const std::string before = name_;
+    const int pos_before = name_pos;
+    name_editor.letters = !shows_bytes;
     name_editor.edit(off_screen_row, 0, name_, 0, name_pos, key);
     name_pos = name_editor.pos;
+    if (before != name_) {
+        entry_untouched = false;
+        // Each letter beyond ASCII takes more than one byte in the name.
+        if (real_name().size() > size_t(name_max)) {
+            std::memcpy(name_, before.c_str(), before.size() + 1);
+            name_pos = pos_before;
+            platform::console().beep();
+        }
+    }
     const int len = int(std::strlen(name_));
     if (name_pos < name_offset) name_offset = name_pos;
     if (name_pos - name_offset > name_columns) name_offset = name_pos - name_columns;
@@ -361,12 +389,13 @@ void FileSelect::edit_name(uint16_t key) {
 }
 
 int FileSelect::accept_name() {
-    if (has_wildcard(name_)) {
-        pattern = name_;
+    const std::string name = real_name();
+    if (has_wildcard(name.c_str())) {
+        pattern = name;
         init();
         return 0;
     }
-    if (must_exist && !file_exists(name_)) {
+    if (must_exist && !file_exists(name.c_str())) {
         {
             zNotice notice(10, 20, msg_attrs, "CAN'T FIND FILE");
             notice.wait();
@@ -374,7 +403,7 @@ int FileSelect::accept_name() {
         place_cursor();
         return 0;
     }
-    return name_[0] ? 1 : -1;
+    return name.empty() ? -1 : 1;
 }
 
 // --- events --------------------------------------------------------------------
@@ -387,9 +416,9 @@ int FileSelect::select(char* buffer, std::size_t size) {
         const int r = process_event(e, extra);
         if (r == -1) return 0;
         if (r == 1) {
-            const size_t n = std::strlen(name_);
-            if (n == 0 || n >= size) return 0;
-            std::memcpy(buffer, name_, n + 1);
+            const std::string name = real_name();
+            if (name.empty() || name.size() >= size) return 0;
+            std::memcpy(buffer, name.c_str(), name.size() + 1);
             return 1;
         }
     }

@@ -89,7 +89,15 @@ class FileSelect : public zScreenArea, public zEventHandler {
     std::array<signed char, 6> bar_attrs{};
     std::unique_ptr<zScrollbar> bar;
     Path path;
-    zStringEditor name_editor{name_max, 1};
+    // The name editor takes the code page 437 letters that stand for
+    // characters of a UTF-8 name, as well as ASCII.
+    class NameEditor : public zStringEditor {
+      public:
+        NameEditor() : zStringEditor(name_max, 1) {}
+        bool letters = false; // letters beyond ASCII are taken
+        int filter(uint8_t ch, const char* text, int at) override;
+    };
+    NameEditor name_editor;
     std::unique_ptr<zButton> ok, cancel;
     uint8_t disabled_attr, hot_attr;
     const signed char* msg_attrs;
@@ -97,10 +105,22 @@ class FileSelect : public zScreenArea, public zEventHandler {
     uint8_t search_attrib;
     int must_exist;
 
+    // The real name the field stands for.
+    std::string real_name() const;
+
     // The last file entry moved onto; its name is the name field's text.
     uint16_t cur_time = 0, cur_date = 0;
     uint32_t cur_size = 0;
+    // The field's text as the screen shows it, one character a cell.
     char name_[name_max + 1] = {};
+    // While the field holds an entry's name untouched, that entry's own
+    // bytes are the name: a '?' drawn for a character the screen lacks is
+    // no wildcard.
+    std::string entry_name;
+    bool entry_untouched = false;
+    // The field shows a name byte for byte (not as UTF-8 characters), and
+    // its text is taken as it stands.
+    bool shows_bytes = false;
     int name_pos = 0;    // cursor in the name
     int name_offset = 0; // first character the 12-column field shows
 

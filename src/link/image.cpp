@@ -1,5 +1,6 @@
 #include "link/image.h"
 
+#include "platform/file_names.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
 
@@ -20,8 +21,9 @@ void put_name(std::span<uint8_t, eeprom_size> data, std::string_view name) {
         base = name.substr(0, dot);
         ext = name.substr(dot + 1);
     }
-    base = base.substr(0, name_size);
-    ext = ext.substr(0, ext_size);
+    // Cut between characters: a UTF-8 name read back from the radio is a name again.
+    base = base.substr(0, platform::utf8_cut(base, name_size));
+    ext = ext.substr(0, platform::utf8_cut(ext, ext_size));
     std::copy(base.begin(), base.end(), data.begin() + name_field);
     std::copy(ext.begin(), ext.end(), data.begin() + ext_field);
 }

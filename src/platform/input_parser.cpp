@@ -283,7 +283,13 @@ size_t InputParser::parse_utf8(bool final) {
         cp = cp << 6 | (c & 0x3F);
     }
     const int ch = unicode_to_cp437(cp);
-    if (ch >= 0x80) push_key(uint16_t(ch), 0);
+    if (ch >= 0x80) {
+        push_key(uint16_t(ch), 0);
+    } else {
+        InputEvent e;
+        e.kind = InputEvent::unshowable;
+        events_.push_back(e);
+    }
     return len;
 }
 

@@ -21,7 +21,8 @@ namespace platform {
 enum : uint8_t { shift_flag = 0x02, ctrl_flag = 0x04, alt_flag = 0x08 };
 
 struct InputEvent {
-    enum Kind { key, mouse, brk } kind = key;
+    // unshowable: a character code page 437 has no glyph for.
+    enum Kind { key, mouse, brk, unshowable } kind = key;
     uint16_t word = 0;    // key: the BIOS key word
     uint8_t shift = 0;    // key: the BIOS shift flags
     int row = 0, col = 0; // mouse: the cell, from 0

@@ -1,6 +1,7 @@
 #include "platform/terminal_console.h"
 
 #include "platform/clock.h"
+#include "platform/file_names.h"
 #include "platform/keys.h"
 #include "platform/terminfo.h"
 
@@ -169,21 +170,6 @@ void restore_at_exit() {
     restore_terminal();
 }
 
-bool utf8_locale() {
-    // Asks the user's locale without keeping it: the rest of the program
-    // works on code page 437 bytes in the "C" locale.
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string previous = current ? current : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "")) {
-        const char* codeset = ::nl_langinfo(CODESET);
-        utf8 =
-            codeset && (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "utf8") == 0);
-    }
-    std::setlocale(LC_CTYPE, previous.c_str());
-    return utf8;
-}
-
 std::string error_text(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
@@ -235,7 +221,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
     const bool colours16 = !(term && std::strncmp(term, "linux", 5) == 0);
     const uint8_t susp = t.c_cc[VSUSP];
     std::unique_ptr<TerminalConsole> console(
-        new TerminalConsole(fd, utf8_locale(), colours16,
+        new TerminalConsole(fd, locale_is_utf8(), colours16,
                             InputParser::esc_delay_from_env(std::getenv("ESCDELAY")), susp));
 
     for (Handled& h : handled) {
@@ -432,6 +418,10 @@ void TerminalConsole::deliver() {
                 quit_at_size_message();
             else
                 raise_break();
+            break;
+        case InputEvent::unshowable:
+            // No key of the PC makes it.
+            if (!too_small_) beep();
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "files/criterr.h"
 #include "platform/dos.h"
+#include "platform/file_names.h"
 #include "print/report.h"
 #include "radio/channels.h"
 #include "radio/hardware.h"
@@ -25,8 +26,8 @@ void printout() {
         // print-out, and one cancelled here is not left for the next device
         // probe elsewhere to take for its own.
         if (auto out = platform::File::open(lpt != 0 ? "lpt2" : "lpt1", "w")) {
-            write_report([&out](const std::string& text) { out->puts(text.c_str()); }, curr_file,
-                         hardware, globals);
+            write_report([&out](const std::string& text) { out->puts(text.c_str()); },
+                         platform::name_for_screen(curr_file).c_str(), hardware, globals);
             // A print command that failed, or a write that never got through,
             // shows only here: the user must not take the report as printed.
             incomplete = !out->close();

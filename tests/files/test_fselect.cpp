@@ -4,11 +4,13 @@
 #include "files/path.h"
 #include "files_test.h"
 #include "platform/dos.h"
+#include "platform/file_names.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utime.h>
 
@@ -436,6 +438,83 @@ TEST_F(Selector, TheMessageLineSaysWhatIsNotListedUntilTheNextKey) {
         screen.look([&] { EXPECT_EQ(screen.row_text(24), line_before); });
         screen.key(key::esc);
         EXPECT_EQ(run(), "");
+    }
+}
+
+// Names in a UTF-8 locale: listed as their characters, given back as their bytes.
+class Utf8Names : public Selector {
+  public:
+    Utf8Names() { platform::set_names_are_utf8(true); }
+    ~Utf8Names() override { platform::set_names_are_utf8(false); }
+};
+
+TEST_F(Utf8Names, ListedAsCharactersAndChosenByTheirOwnBytes) {
+    const std::string cafe = "caf\xC3\xA9.ch", aerger = "\xC3\x84rger.ch",
+                      euro = "\xE2\x82\xAC"
+                             "uro.ch",
+                      latin1 = "z\xE9.ch";
+    for (const std::string& name : {cafe, aerger, euro, latin1})
+        touch(name);
+    screen.look([&] {
+        EXPECT_EQ(screen.text(9, 22, 4), "-  5");
+        // Sorted by their bytes: c, z, then the letters beyond ASCII.
+        EXPECT_EQ(list_row(1), " " + padded("caf\x82.ch", 12));
+        EXPECT_EQ(list_row(2), " " + padded("z\xE9.ch", 12));
+        EXPECT_EQ(list_row(3), " " + padded("\x8Erger.ch", 12));
+        EXPECT_EQ(list_row(4), " " + padded("?uro.ch", 12));
+    });
+    const struct {
+        int downs;
+        std::string name;
+    } cases[] = {{1, cafe}, {2, latin1}, {3, aerger}, {4, euro}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.downs; ++i)
+            screen.key(key::down);
+        // A '?' for a missing glyph is no wildcard: Enter gives that very file.
+        screen.key(key::enter);
+        EXPECT_EQ(run(1), c.name);
+    }
+}
+
+TEST_F(Utf8Names, TypedLettersAreTheirCharactersOrRefused) {
+    touch("\xE2\x82\xAC"
+          "uro.ch");
+    const struct {
+        std::function<void()> script;
+        std::string result;
+        int beeps;
+    } cases[] = {
+        // e acute is 82 in the page; the name is written in UTF-8.
+        {[&] {
+             screen.alt('N'), screen.key(key::ctrl_home), screen.type("n"), screen.key(0x0082),
+                 screen.type(".ch"), screen.key(key::enter);
+         },
+         "n\xC3\xA9.ch", 0},
+        // Once edited, the '?' shown for the euro sign is a wildcard again.
+        {[&] {
+             screen.key(key::down), screen.alt('N'), screen.key(key::backspace);
+             screen.type("h"), screen.key(key::enter);
+             screen.look([&] {
+                 EXPECT_EQ(screen.text(9, 22, 4), "-  1");
+                 EXPECT_EQ(name_field(), padded("?uro.ch", 12));
+             });
+             screen.key(key::esc);
+         },
+         "", 0},
+        // 79 bytes at most: the last e acute would take two more.
+        {[&] {
+             screen.alt('N'), screen.key(key::ctrl_home), screen.type(std::string(78, 'a')),
+                 screen.key(0x0082), screen.type("b"), screen.key(key::enter);
+         },
+         std::string(78, 'a') + "b", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        screen.reset_counts();
+        c.script();
+        EXPECT_EQ(run(), c.result);
+        EXPECT_EQ(screen.beeps(), c.beeps);
     }
 }
 

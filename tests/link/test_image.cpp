@@ -167,6 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- decoding foreign images -----------------------------------------------
 
+TEST_F(ImageTest, TheNameFieldIsCutBetweenCharacters) {
+    const struct {
+        const char* name;
+        std::string base, ext;
+    } cases[] = {
+        {"dir/Ärgerli.ch", "\xC3\x84rgerli", "ch"},  // 8 bytes, whole
+        {"aaaaaaaÄ.ch", "aaaaaaa", "ch"},            // Ä would be cut in two
+        {"abc.\xC3\xA9\xC3\xA9", "abc", "\xC3\xA9"}, // "éé" is 4 bytes
+        {"aaaaaaa\xC4x.ch", "aaaaaaa\xC4", "ch"},    // no UTF-8: cut at 8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        format(image, c.name);
+        const auto field = [&](size_t at, size_t size) {
+            std::string text(image.begin() + long(at), image.begin() + long(at + size));
+            return text.substr(0, text.find('\0'));
+        };
+        EXPECT_EQ(field(name_field, name_size), c.base);
+        EXPECT_EQ(field(ext_field, ext_size), c.ext);
+    }
+}
+
 TEST_F(ImageTest, AllZeroImage) {
     const Image zeros{};
     hardware.split = 3.5;

@@ -109,6 +109,17 @@ TEST(InputParser, CtrlCIsBreakAndNoKey) {
     EXPECT_EQ(events[2].word, 0x1579);
 }
 
+TEST(InputParser, ACharacterCodePage437LacksIsRefusedNotDropped) {
+    const std::vector<InputEvent> events = parse("a\xe2\x82\xac\xe2\x99\xa5"
+                                                 "b"); // euro, heart
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].word, 0x1E61);
+    EXPECT_EQ(events[1].kind, InputEvent::unshowable);
+    // The heart is a picture for the control code 03, which is no character to type.
+    EXPECT_EQ(events[2].kind, InputEvent::unshowable);
+    EXPECT_EQ(events[3].word, 0x3062);
+}
+
 TEST(InputParser, UnknownSequencesAreSwallowedWhole) {
     // A device attributes reply, a focus report, an unknown key and a
     // sequence broken off by a new ESC leave only the keys around them.
