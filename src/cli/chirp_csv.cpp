@@ -17,6 +17,10 @@ namespace {
 // What CHIRP writes in the tone columns that a channel's tone mode does not use.
 constexpr const char* unused_ctcss = "88.5";
 constexpr const char* unused_dcs = "023";
+// The furthest CHIRP writes a transmit frequency as an offset, in MHz.
+constexpr double offset_limit = 70.0;
+// CHIRP needs a power as a wattage; the radio has one level.
+constexpr const char* power = "5W";
 
 std::string trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -44,8 +48,9 @@ std::string quoted(const std::string& s) {
 }
 
 // Frequencies compared in the raster's own units of 10 Hz.
+constexpr double units_per_mhz = 100000.0;
 long long units(double f) {
-    return std::llround(f * 100000.0);
+    return std::llround(f * units_per_mhz);
 }
 
 std::string ctcss_text(int16_t index) {
@@ -62,8 +67,10 @@ struct ToneColumns {
 };
 
 // CHIRP's Tone keeps the receiver open; TSQL and DTCS are one tone or code
-// both ways; everything else is Cross with its CrossMode, transmit side
-// first.
+// both ways, DTCS with polarity NR sending the code and receiving its
+// complement; everything else is Cross with its CrossMode, transmit side
+// first. CHIRP releases without a CrossMode column read every Cross row as
+// Tone->Tone, so only that kind of Cross means the same channel to them.
 ToneColumns tone_columns(const Channel& ch) {
     ToneColumns t;
     if (ch.tone_type == tone_ctcss) {
@@ -84,9 +91,10 @@ ToneColumns tone_columns(const Channel& ch) {
     } else if (ch.tone_type == tone_dcs) {
         const int16_t rx = ch.rx_dcs, tx = ch.tx_dcs;
         if (rx == 0 && tx == 0) return t;
-        if (rx == tx) {
+        if (rx == tx || (tx != 0 && rx == dcs_complement[size_t(tx)])) {
             t.tone = "DTCS";
             t.dtcs = t.rx_dtcs = dcs_tab[size_t(tx)];
+            if (rx != tx) t.polarity = "NR";
         } else {
             t.tone = "Cross";
             t.cross = rx == 0 ? "DTCS->" : tx == 0 ? "->DTCS" : "DTCS->DTCS";
@@ -95,6 +103,34 @@ ToneColumns tone_columns(const Channel& ch) {
         }
     }
     return t;
+}
+
+struct DuplexColumns {
+    std::string duplex, offset;
+};
+
+// CHIRP's own rule: a transmit frequency within 70 MHz of receive is + or -
+// with the difference as Offset, any other is split with the transmit
+// frequency as Offset.
+DuplexColumns duplex_columns(const Channel& ch) {
+    if (ch.tx_inhibit) return {"off", mhz(0.0)};
+    const long long apart = units(ch.tx_freq) - units(ch.rx_freq);
+    if (apart == 0) return {"", mhz(0.0)};
+    if (std::llabs(apart) <= units(offset_limit))
+        return {apart > 0 ? "+" : "-", mhz(double(std::llabs(apart)) / units_per_mhz)};
+    return {"split", mhz(ch.tx_freq)};
+}
+
+// CHIRP's TStep in kHz, which it needs as a number: the first step of the
+// raster's pair (5 or 10 kHz) when the receive frequency lies on it,
+// otherwise the second (6.25 or 12.5 kHz).
+std::string tuning_step(const Channel& ch, const Hardware& hw) {
+    const size_t first = hw.spacing == 0 ? 0 : 2;
+    const int32_t step = units(ch.rx_freq) % chan_spacing[first] == 0 ? chan_spacing[first]
+                                                                      : chan_spacing[first + 1];
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", step / 100.0);
+    return text;
 }
 
 // --- import ------------------------------------------------------------------
@@ -238,8 +274,8 @@ class RowReader {
             return checked(ch);
         }
         if (mode == "tsql-r" || mode == "dtcs-r")
-            return refuse("Tone " + quoted(shown) +
-                          " (a squelch that closes on the tone) is not one the radio can do");
+            return refuse("Tone " + quoted(shown) + " (a squelch that closes on the " +
+                          (mode == "tsql-r" ? "tone" : "code") + ") is not one the radio can do");
         if (mode != "dtcs" && mode != "cross")
             return refuse("Tone " + quoted(shown) + " is not one the radio can do");
 
@@ -289,24 +325,13 @@ std::string export_csv(const RadioSys& radio, const Hardware& hw) {
     for (size_t i = 0; i < radio.chan.size(); ++i) {
         const Channel& ch = radio.chan[i];
         if (!ch.in_use) continue;
-        std::string duplex, offset = mhz(0.0);
-        const long long split = units(hw.split);
-        const long long apart = units(ch.tx_freq) - units(ch.rx_freq);
-        if (ch.tx_inhibit) {
-            duplex = "off";
-        } else if (apart != 0 && apart == split) {
-            duplex = split > 0 ? "+" : "-";
-            offset = mhz(std::fabs(hw.split));
-        } else if (apart != 0) {
-            duplex = "split";
-            offset = mhz(ch.tx_freq);
-        }
+        const DuplexColumns d = duplex_columns(ch);
         const ToneColumns t = tone_columns(ch);
         const std::vector<std::string> row = {std::to_string(i + 1),
                                               "",
                                               mhz(ch.rx_freq),
-                                              duplex,
-                                              offset,
+                                              d.duplex,
+                                              d.offset,
                                               t.tone,
                                               t.rtone,
                                               t.ctone,
@@ -315,9 +340,9 @@ std::string export_csv(const RadioSys& radio, const Hardware& hw) {
                                               t.rx_dtcs,
                                               t.cross,
                                               "FM",
+                                              tuning_step(ch, hw),
                                               "",
-                                              "",
-                                              "",
+                                              power,
                                               ""};
         for (size_t c = 0; c < row.size(); ++c)
             out += (c ? "," : "") + csv_field(row[c]);

@@ -17,10 +17,11 @@ inline constexpr std::array<const char*, 17> chirp_columns = {
     "Mode",      "TStep",     "Skip",      "Power",        "Comment"};
 
 // The header and one row for each channel in use, Location 1 for CH-1. A
-// transmitter that is inhibited is Duplex "off"; a transmit frequency the
-// default split away from receive is "+" or "-" with the split as Offset,
-// any other "split" with the transmit frequency as Offset. Columns the radio
-// cannot hold (Name, TStep, Skip, Power, Comment) are empty.
+// transmitter that is inhibited is Duplex "off"; a transmit frequency within
+// 70 MHz of receive is "+" or "-" with the difference as Offset, any other
+// "split" with the transmit frequency as Offset. Every column CHIRP reads as
+// a number or a name is filled (TStep from the raster, Power 5W, Mode FM);
+// Name, Skip and Comment are empty.
 std::string export_csv(const RadioSys& radio, const Hardware& hw);
 
 struct CsvNote {

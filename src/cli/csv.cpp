@@ -1,7 +1,17 @@
 #include "cli/csv.h"
 
+#include <algorithm>
+
 namespace {
 constexpr std::string_view bom = "\xEF\xBB\xBF";
+
+// The length of the line end at `i`: LF, CR LF or CR alone; 0 for none.
+size_t line_end(std::string_view text, size_t i) {
+    if (i >= text.size()) return 0;
+    if (text[i] == '\n') return 1;
+    if (text[i] != '\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
 } // namespace
 
 std::vector<CsvRecord> read_csv(std::string_view text, int& error_line) {
@@ -12,9 +22,9 @@ std::vector<CsvRecord> read_csv(std::string_view text, int& error_line) {
     int line = 1;
     while (i < text.size()) {
         // At the start of a line: skip a comment or a blank line whole.
-        if (text[i] == '#' || text[i] == '\n' || text.substr(i).starts_with("\r\n")) {
-            const size_t end = text.find('\n', i);
-            i = end == std::string_view::npos ? text.size() : end + 1;
+        if (text[i] == '#' || line_end(text, i) > 0) {
+            const size_t end = std::min(text.find_first_of("\r\n", i), text.size());
+            i = end + line_end(text, end);
             ++line;
             continue;
         }
@@ -31,6 +41,17 @@ std::vector<CsvRecord> read_csv(std::string_view text, int& error_line) {
                 record.fields.push_back(field);
                 break;
             }
+            if (const size_t end = line_end(text, i); end > 0) {
+                ++line;
+                if (quoted) {
+                    field += text.substr(i, end);
+                    i += end;
+                    continue;
+                }
+                i += end;
+                record.fields.push_back(field);
+                break;
+            }
             const char c = text[i++];
             if (quoted) {
                 if (c == '"' && i < text.size() && text[i] == '"') {
@@ -39,7 +60,6 @@ std::vector<CsvRecord> read_csv(std::string_view text, int& error_line) {
                 } else if (c == '"') {
                     quoted = false;
                 } else {
-                    if (c == '\n') ++line;
                     field += c;
                 }
             } else if (c == '"') {
@@ -47,11 +67,6 @@ std::vector<CsvRecord> read_csv(std::string_view text, int& error_line) {
             } else if (c == ',') {
                 record.fields.push_back(field);
                 field.clear();
-            } else if (c == '\n' || (c == '\r' && i < text.size() && text[i] == '\n')) {
-                if (c == '\r') ++i;
-                ++line;
-                record.fields.push_back(field);
-                break;
             } else {
                 field += c;
             }

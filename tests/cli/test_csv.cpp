@@ -38,41 +38,65 @@ class Csv : public test::CliTest {
     }
 };
 
-// Each setting of a channel as the CSV row shows it, from Duplex to
-// CrossMode. The default split is +0.6 MHz.
+// Each setting of a channel as the CSV row shows it, from Frequency to
+// TStep. The default split is +0.6 MHz on VHF, +5 MHz on UHF, with the
+// band's raster (5/6.25 kHz, 10/12.5 kHz).
 TEST_F(Csv, ExportWritesEachSettingAsChirpDoes) {
     const struct {
+        int16_t band;
         Channel ch;
         const char* columns;
     } cases[] = {
-        {channel(146.52, 146.52), ",0.000000,,88.5,88.5,023,NN,023,Tone->Tone"},
-        {channel(146.52, 147.12), "+,0.600000,,88.5,88.5,023,NN,023,Tone->Tone"},
-        {channel(146.52, 150.0), "split,150.000000,,88.5,88.5,023,NN,023,Tone->Tone"},
-        {channel(146.52, 147.12, tone_none, 0, 0, 1),
-         "off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone"},
-        {channel(146.52, 146.52, tone_ctcss, 0, 1),
-         ",0.000000,Tone,67.0,88.5,023,NN,023,Tone->Tone"},
-        {channel(146.52, 146.52, tone_ctcss, 12, 12),
-         ",0.000000,TSQL,100.0,100.0,023,NN,023,Tone->Tone"},
-        {channel(146.52, 146.52, tone_ctcss, 12, 0),
-         ",0.000000,Cross,88.5,100.0,023,NN,023,->Tone"},
-        {channel(146.52, 146.52, tone_ctcss, 12, 38),
-         ",0.000000,Cross,250.3,100.0,023,NN,023,Tone->Tone"},
-        {channel(146.52, 146.52, tone_dcs, 2, 2), ",0.000000,DTCS,88.5,88.5,025,NN,025,Tone->Tone"},
-        {channel(146.52, 146.52, tone_dcs, 0, 104), ",0.000000,Cross,88.5,88.5,754,NN,023,DTCS->"},
-        {channel(146.52, 146.52, tone_dcs, 8, 0), ",0.000000,Cross,88.5,88.5,023,NN,047,->DTCS"},
-        {channel(146.52, 146.52, tone_dcs, 8, 1),
-         ",0.000000,Cross,88.5,88.5,023,NN,047,DTCS->DTCS"},
+        {0, channel(146.52, 146.52),
+         "146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.50625, 146.50625),
+         "146.506250,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,6.25"},
+        {0, channel(146.52, 147.12),
+         "146.520000,+,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00"},
+        // Any split within 70 MHz is an offset, whatever the default split.
+        {0, channel(146.52, 150.0),
+         "146.520000,+,3.480000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 145.50625),
+         "146.520000,-,1.013750,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00"},
+        {1, channel(450.0125, 445.0125),
+         "450.012500,-,5.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50"},
+        {1, channel(440.0, 510.0),
+         "440.000000,+,70.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,10.00"},
+        {1, channel(440.0, 510.0125),
+         "440.000000,split,510.012500,,88.5,88.5,023,NN,023,Tone->Tone,FM,10.00"},
+        {1, channel(511.9875, 400.0),
+         "511.987500,split,400.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50"},
+        {0, channel(146.52, 147.12, tone_none, 0, 0, 1),
+         "146.520000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_ctcss, 0, 1),
+         "146.520000,,0.000000,Tone,67.0,88.5,023,NN,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_ctcss, 12, 12),
+         "146.520000,,0.000000,TSQL,100.0,100.0,023,NN,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_ctcss, 12, 0),
+         "146.520000,,0.000000,Cross,88.5,100.0,023,NN,023,->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_ctcss, 12, 38),
+         "146.520000,,0.000000,Cross,250.3,100.0,023,NN,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_dcs, 2, 2),
+         "146.520000,,0.000000,DTCS,88.5,88.5,025,NN,025,Tone->Tone,FM,5.00"},
+        // 047 is the complement of 023: CHIRP's reversed receive polarity.
+        {0, channel(146.52, 146.52, tone_dcs, 8, 1),
+         "146.520000,,0.000000,DTCS,88.5,88.5,023,NR,023,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_dcs, 1, 8),
+         "146.520000,,0.000000,DTCS,88.5,88.5,047,NR,047,Tone->Tone,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_dcs, 0, 104),
+         "146.520000,,0.000000,Cross,88.5,88.5,754,NN,023,DTCS->,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_dcs, 8, 0),
+         "146.520000,,0.000000,Cross,88.5,88.5,023,NN,047,->DTCS,FM,5.00"},
+        {0, channel(146.52, 146.52, tone_dcs, 2, 1),
+         "146.520000,,0.000000,Cross,88.5,88.5,023,NN,025,DTCS->DTCS,FM,5.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.columns);
-        make_file("plan.ch", {0, 0.6, {channel(150.0, 150.0), Channel{}, c.ch}});
+        make_file("plan.ch", {c.band, c.band ? 5.0 : 0.6, {c.ch}});
         const test::Result r = run({"export-csv", "plan.ch"});
         ASSERT_EQ(r.status, exit_ok) << r.err;
         EXPECT_EQ(lines(r.out),
-                  (std::vector<std::string>{
-                      header, "1,,150.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,,,,",
-                      std::string("3,,146.520000,") + c.columns + ",FM,,,,"}));
+                  (std::vector<std::string>{header, std::string("1,,") + c.columns + ",,5W,"}));
     }
 }
 
@@ -184,6 +208,41 @@ TEST_F(Csv, ChirpFileFromAnotherRadioImports) {
     EXPECT_EQ(chan[2].in_use, 0);
 }
 
+// A file as current CHIRP writes it (21 columns, Power in watts, other
+// modes and steps than the radio's), with LF, CR LF or CR-only line ends,
+// gives the same data file.
+TEST_F(Csv, CurrentChirpFileImportsWithEveryLineEnd) {
+    const std::string lf_file =
+        "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+        "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\n"
+        "1,Depot,146.520000,,0.600000,TSQL,88.5,100.0,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\n"
+        "2,Yard,146.506250,-,0.600000,Cross,88.5,88.5,025,NR,754,DTCS->DTCS,NFM,6.25,S,1.0W,"
+        "\"gate,\nnorth\",,,,\n"
+        "3,,147.000000,split,160.000000,Cross,88.5,67.0,023,NN,023,->Tone,FM,5.00,,50W,,,,,\n"
+        "4,,150.000000,off,0.000000,DTCS,88.5,88.5,032,NR,023,Tone->Tone,FM,5.00,,5.0W,,,,,\n";
+    // 754 reversed is 116, 032 reversed 051. The image holds the file's name.
+    std::filesystem::create_directories("want");
+    const std::string want =
+        make_file("want/new.ch", {0,
+                                  0.0,
+                                  {channel(146.52, 146.52, tone_ctcss, 12, 12),
+                                   channel(146.50625, 145.90625, tone_dcs, 19, 2),
+                                   channel(147.0, 160.0, tone_ctcss, 1, 0),
+                                   channel(150.0, 150.0, tone_dcs, 9, 5, 1)}});
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string csv;
+        for (const char c : lf_file)
+            csv += c == '\n' ? end : std::string(1, c);
+        spit("in.csv", csv);
+        std::filesystem::remove("new.ch");
+        const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
+        EXPECT_EQ(r.status, exit_ok);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(slurp("new.ch"), want);
+    }
+}
+
 TEST_F(Csv, RasterMoveIsReported) {
     spit("in.csv", header + "\n1,,146.5225,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,,,,\n");
     const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
@@ -236,6 +295,13 @@ TEST_F(Csv, WholeFileRefusals) {
         std::string why;
     } cases[] = {
         {"Location,Name\n1,A\n", "in.csv:1: the header has no Frequency column"},
+        {header + "\n1,,146.52,,0,TSQL-R,88.5,88.5,023,NN,023,Tone->Tone\n",
+         "in.csv:2: Tone \"TSQL-R\" (a squelch that closes on the tone) is not one the radio can "
+         "do"},
+        // CR-only line ends count lines like any other.
+        {header + "\r\r1,,146.52,,0,DTCS-R,88.5,88.5,023,NN,023,Tone->Tone\r",
+         "in.csv:3: Tone \"DTCS-R\" (a squelch that closes on the code) is not one the radio can "
+         "do"},
         {header + "\n1,\"open,146.52\n", "in.csv:2: a quote is not closed"},
         // The band of a file is taken from CH-1 when it is loaded.
         {header + "\n2,,146.52\n3,,147.0\n",
