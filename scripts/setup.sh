@@ -5,23 +5,42 @@ set -eu
 
 need=(g++ cmake make libgtest-dev libgmock-dev tmux)
 for extra in "$@"; do need+=("$extra"); done
+# The programs the CSV tests check rq540 against; where one cannot be
+# installed, its tests are skipped rather than the build stopped.
+peers=(chirp)
 
-missing=()
-for pkg in "${need[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
+missing_of() {
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$pkg"
+    fi
+  done
+}
+mapfile -t missing < <(missing_of "${need[@]}")
+mapfile -t missing_peers < <(missing_of "${peers[@]}")
+
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_peers[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "setup: missing packages: ${missing[*]}" >&2
+    echo "setup: run: sudo apt-get install ${missing[*]} ${missing_peers[*]}" >&2
+    exit 1
+  fi
+  echo "setup: ${missing_peers[*]} not installed, so its tests are skipped" \
+    "(sudo apt-get install ${missing_peers[*]})" >&2
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+all=("${missing[@]}" "${missing_peers[@]}")
+echo "setup: installing ${all[*]}"
+apt-get update -qq || [ ${#missing[@]} -eq 0 ]
+if [ ${#missing[@]} -ne 0 ]; then
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for pkg in "${missing_peers[@]}"; do
+  if ! apt-get install -y -qq --no-install-recommends "$pkg"; then
+    echo "setup: $pkg cannot be installed, so its tests are skipped" >&2
   fi
 done
-
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "setup: missing packages: ${missing[*]}" >&2
-  echo "setup: run: sudo apt-get install ${missing[*]}" >&2
-  exit 1
-fi
