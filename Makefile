@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 WERROR     := $(if $(CI),ON,OFF)
 
-.PHONY: all build run test test-fast setup bench fuzz install clean
+.PHONY: all build run test test-fast setup bench fuzz install uninstall package clean
 
 all: build
 
@@ -50,8 +50,18 @@ fuzz: setup
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	fuzz/run.sh $(FUZZBUILD) $(FUZZ_TARGETS)
 
+# Stripped programs under PREFIX; DESTDIR, when given, is put before every
+# path (for staging: make install DESTDIR=/tmp/stage). uninstall takes the
+# same PREFIX and DESTDIR.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+uninstall:
+	DESTDIR='$(DESTDIR)' cmake -DBUILD=$(abspath $(BUILD)) -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
+
+# build/tavo_<version>-1_<arch>.deb
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -3,7 +3,9 @@
 # As root it installs what is missing; otherwise it prints the command and stops.
 set -eu
 
-need=(g++ cmake make libgtest-dev libgmock-dev tmux)
+# dpkg-dev and file: dpkg-shlibdeps for the package; ncurses-bin: tic for the
+# terminal tests.
+need=(g++ cmake make libgtest-dev libgmock-dev tmux dpkg-dev file ncurses-bin)
 for extra in "$@"; do need+=("$extra"); done
 # The programs the CSV tests check rq540 against; where one cannot be
 # installed, its tests are skipped rather than the build stopped.

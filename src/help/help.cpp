@@ -74,17 +74,24 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : (fs::path(dir) / name).string();
 }
 
+struct HelpDir {
+    std::string path;
+    // The installed data directory belongs to the package or to `make
+    // install`: nothing of the program's own making goes there.
+    bool installed;
+};
+
 // Where the help file may be: the working directory, then the data
 // directory of an installed program (<prefix>/bin/tavo reads
 // <prefix>/share/tavo), then the source tree's data directory for a
 // program run from its build directory.
-std::vector<std::string> help_dirs() {
-    std::vector<std::string> dirs{""};
+std::vector<HelpDir> help_dirs() {
+    std::vector<HelpDir> dirs{{"", false}};
     const std::string exe = platform::executable_path();
     if (!exe.empty()) {
         const fs::path bin = fs::path(exe).parent_path();
-        dirs.push_back((bin.parent_path() / "share" / "tavo").string());
-        dirs.push_back((bin.parent_path() / "data").string());
+        dirs.push_back({(bin.parent_path() / "share" / "tavo").string(), true});
+        dirs.push_back({(bin.parent_path() / "data").string(), false});
     }
     return dirs;
 }
@@ -144,10 +151,10 @@ void Help::open(const char* name, const signed char* attrs) {
     std::string base = name ? name : "";
     if (base.find('.') == std::string::npos) base += ".HLP";
 
-    std::string dir;
+    HelpDir dir;
     bool found = false;
-    for (const std::string& d : help_dirs()) {
-        if (find_file(d, base, file_name)) {
+    for (const HelpDir& d : help_dirs()) {
+        if (find_file(d.path, base, file_name)) {
             dir = d;
             found = true;
             break;
@@ -168,18 +175,19 @@ void Help::open(const char* name, const signed char* attrs) {
         tell(help_notice_atr, "PROBLEM OPENING HELP FILE");
         return;
     }
-    open_index(dir, help_mtime);
+    open_index(dir.path, dir.installed, help_mtime);
 }
 
 // The index lives beside the help file, or in the user's cache directory
-// when the help file's directory (an installed one) cannot be written.
-void Help::open_index(const std::string& dir, int64_t help_mtime) {
+// when it is stale there and that directory is the installed one or cannot
+// be written.
+void Help::open_index(const std::string& dir, bool installed, int64_t help_mtime) {
     const std::string help_base = fs::path(file_name).filename().string();
     const std::string index_base = help_base.substr(0, help_base.find('.')) + ".HDX";
 
     std::string index = join(dir, index_base);
     bool build = !current(index, help_mtime);
-    if (build && !platform::directory_writable(dir.empty() ? "." : dir.c_str())) {
+    if (build && (installed || !platform::directory_writable(dir.empty() ? "." : dir.c_str()))) {
         const std::string cache = cache_dir();
         if (!cache.empty()) {
             index = join(cache, index_base);
@@ -202,30 +210,30 @@ void Help::open_index(const std::string& dir, int64_t help_mtime) {
     index_name = index;
 }
 
-int Help::make_new_indx(const char* name) {
-    zNotice building(11, 30, help_notice_atr, "BUILDING HELP\nPLEASE WAIT", 1);
-
+bool write_help_index(platform::File& help_file, const char* index_name) {
     // Written aside and renamed into place, so that an index cut short by a
     // full disk never passes for a current one. The clock keeps two programs
     // starting at once apart.
-    const std::string temp =
-        std::string(name) + "." + std::to_string(platform::clock().now_us() % 1000000) + ".tmp";
-    bool ok = false;
-    if (hlp) {
-        if (auto out = platform::File::open(temp.c_str(), "w")) {
-            ok = hlp->seek(0, 0) == 0;
-            char chunk[chunk_chars + 1];
-            while (ok && !hlp->eof() && read_chunk(*hlp, chunk)) {
-                if (chunk[0] == '\\')
-                    ok = out->printf("%d, %ld\n", marker_topic(chunk + 1), hlp->tell()) >= 0;
-            }
-            ok = ok && !hlp->error();
-            ok = out->close() && ok;
-            ok = ok && platform::replace_file(temp.c_str(), name);
-            if (!ok) platform::remove_file(temp.c_str());
-        }
+    const std::string temp = std::string(index_name) + "." +
+                             std::to_string(platform::clock().now_us() % 1000000) + ".tmp";
+    auto out = platform::File::open(temp.c_str(), "w");
+    if (!out) return false;
+    bool ok = help_file.seek(0, 0) == 0;
+    char chunk[Help::chunk_chars + 1];
+    while (ok && !help_file.eof() && read_chunk(help_file, chunk)) {
+        if (chunk[0] == '\\')
+            ok = out->printf("%d, %ld\n", marker_topic(chunk + 1), help_file.tell()) >= 0;
     }
-    if (!ok) {
+    ok = ok && !help_file.error();
+    ok = out->close() && ok;
+    ok = ok && platform::replace_file(temp.c_str(), index_name);
+    if (!ok) platform::remove_file(temp.c_str());
+    return ok;
+}
+
+int Help::make_new_indx(const char* name) {
+    zNotice building(11, 30, help_notice_atr, "BUILDING HELP\nPLEASE WAIT", 1);
+    if (!hlp || !write_help_index(*hlp, name)) {
         tell(help_notice_atr, "CANNOT CREATE HELP INDEX");
         return -1;
     }

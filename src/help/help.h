@@ -16,6 +16,11 @@
 #include <memory>
 #include <string>
 
+// Writes the index of the help file `help_file` to `index_name` whole: aside
+// first and renamed into place. True when written. The build makes the
+// index an installed program ships with this too.
+bool write_help_index(platform::File& help_file, const char* index_name);
+
 class Help {
   public:
     static constexpr int max_lines = 40;   // lines of a topic that are shown
@@ -62,7 +67,7 @@ class Help {
     using Text = std::array<Line, max_lines>;
 
     void reset();
-    void open_index(const std::string& dir, int64_t help_mtime);
+    void open_index(const std::string& dir, bool installed, int64_t help_mtime);
     void view(int topic);
     void mark_frame();
     int32_t find_in_index(int topic);
