@@ -7,13 +7,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the TAVO developers")
 set(CPACK_PACKAGE_CONTACT "the TAVO developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programming tool for the RQ-540 portable radio")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Reads the RQ-540's memory image over a serial cloning lead, edits its\n"
-    "hardware parameters and six channels full screen in a terminal, saves\n"
-    "and loads data files, writes the image back and prints a report.\n"
-    "rq540 does the same from the command line; radio-sim plays the radio\n"
-    "on a pseudo-terminal.")
-string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+Reads the RQ-540's memory image over a serial cloning lead, edits its
+hardware parameters and six channels full screen in a terminal, saves
+and loads data files, writes the image back and prints a report.
+rq540 does the same from the command line, and radio-sim plays the radio
+on a pseudo-terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
