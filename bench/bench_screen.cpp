@@ -4,13 +4,15 @@
 // terminal would get for one cursor move, for the first frame and for a
 // full repaint.
 #include "app/entry.h"
-#include "link/image.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/ansi_writer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +104,7 @@ struct Scratch {
         fs::current_path(dir);
         std::array<uint8_t, eeprom_size> image{};
         reset_data_model();
-        format(image, "noname.ch");
+        image = doc.format("noname.ch", settings.privilege);
         std::ofstream out("noname.ch", std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         out.write("\0\0\0\0\0\0\0\0", 8);

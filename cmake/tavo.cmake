@@ -76,14 +76,19 @@ function(tavo_include_graph)
                    -P ${CMAKE_SOURCE_DIR}/cmake/include_graph.cmake)
 endfunction()
 
-# tavo_tests(NAME): tests/NAME/*.cpp become the test program test_NAME.
-# tests/support holds helpers every test program may use.
+# tavo_tests(NAME [PURE]): tests/NAME/*.cpp become the test program test_NAME.
+# tests/support holds the headless console and clock that every test program
+# but a PURE one (of a library below the platform) builds in.
 function(tavo_tests name)
+  cmake_parse_arguments(ARG "PURE" "" "" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  set(support)
+  if(NOT ARG_PURE)
+    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  endif()
   add_executable(test_${name} ${srcs} ${support})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE tavo_${name} GTest::gmock GTest::gtest_main)

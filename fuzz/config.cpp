@@ -8,7 +8,7 @@
 // reads back as what is in force. The file is read in text mode, as DOS
 // read it: a CR LF is one line feed.
 #include "app/config.h"
-#include "app/settings.h"
+#include "model/settings.h"
 #include "support.h"
 
 #include <cstring>
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file(config_name, bytes);
 
     read_config();
-    fuzz::check(vdu_type == 0 || vdu_type == 1, "a display type the menu cannot switch");
+    fuzz::check(settings.vdu_type == 0 || settings.vdu_type == 1,
+                "a display type the menu cannot switch");
 
     const std::string text = text_mode(bytes);
     const auto* read = reinterpret_cast<const uint8_t*>(text.data());
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string stored = text_mode(fuzz::read_file(config_name));
     fuzz::check(stored.size() >= size_t(config_size), "TAVO.CFG left short");
-    fuzz::check(uint8_t(stored[0]) == vdu_type && stored[1] == 0, "TAVO.CFG names another type");
+    fuzz::check(uint8_t(stored[0]) == settings.vdu_type && stored[1] == 0,
+                "TAVO.CFG names another type");
     for (int s = 0; s < colour_set_count; ++s)
         fuzz::check(std::memcmp(stored.data() + 2 + 5 * s, attribute_sets[size_t(s)], 5) == 0,
                     "TAVO.CFG holds other colour sets");

@@ -9,14 +9,16 @@
 // once encoded, the data come back the same from every further encoding,
 // with a right sum; the channel list, the header and the printed report draw it
 // without fault.
-#include "app/settings.h"
 #include "app/tavo.h"
 #include "files/files.h"
-#include "link/image.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/keys.h"
 #include "print/prnt.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "radio/channel_list.h"
+#include "radio/hardware_screen.h"
 #include "support.h"
 
 #include <array>
@@ -32,13 +34,13 @@ bool is_01(int16_t v) {
 }
 
 void check_shown_data() {
-    fuzz::check(is_01(hardware.band), "a band beyond VHF and UHF");
-    fuzz::check(is_01(hardware.ref_osc) && is_01(hardware.injection) && is_01(hardware.prescaler) &&
-                    is_01(hardware.spacing),
+    fuzz::check(is_01(doc.hardware.band), "a band beyond VHF and UHF");
+    fuzz::check(is_01(doc.hardware.ref_osc) && is_01(doc.hardware.injection) &&
+                    is_01(doc.hardware.prescaler) && is_01(doc.hardware.spacing),
                 "a hardware choice beyond its table");
-    fuzz::check(std::isfinite(hardware.if_freq), "a first IF that is no number");
-    const double lo = lo_freq[size_t(hardware.band)], hi = hi_freq[size_t(hardware.band)];
-    for (const Channel& c : globals.chan) {
+    fuzz::check(std::isfinite(doc.hardware.if_freq), "a first IF that is no number");
+    const double lo = lo_freq[size_t(doc.hardware.band)], hi = hi_freq[size_t(doc.hardware.band)];
+    for (const Channel& c : doc.globals.chan) {
         fuzz::check(c.rx_ctcss >= 0 && size_t(c.rx_ctcss) < ctcss_tab.size() && c.tx_ctcss >= 0 &&
                         size_t(c.tx_ctcss) < ctcss_tab.size(),
                     "a CTCSS tone beyond the table");
@@ -52,12 +54,12 @@ void check_shown_data() {
 }
 
 bool same_data(const Hardware& h, const RadioSys& g) {
-    if (h.band != hardware.band || h.ref_osc != hardware.ref_osc || h.if_freq != hardware.if_freq ||
-        h.injection != hardware.injection || h.prescaler != hardware.prescaler ||
-        h.spacing != hardware.spacing)
+    if (h.band != doc.hardware.band || h.ref_osc != doc.hardware.ref_osc ||
+        h.if_freq != doc.hardware.if_freq || h.injection != doc.hardware.injection ||
+        h.prescaler != doc.hardware.prescaler || h.spacing != doc.hardware.spacing)
         return false;
     for (size_t i = 0; i < g.chan.size(); ++i) {
-        const Channel &a = g.chan[i], &b = globals.chan[i];
+        const Channel &a = g.chan[i], &b = doc.globals.chan[i];
         if (a.in_use != b.in_use || a.rx_freq != b.rx_freq || a.tx_freq != b.tx_freq ||
             a.tone_type != b.tone_type || a.rx_ctcss != b.rx_ctcss || a.rx_dcs != b.rx_dcs ||
             a.tx_ctcss != b.tx_ctcss || a.tx_dcs != b.tx_dcs || a.tx_inhibit != b.tx_inhibit)
@@ -82,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::check(taken == (size >= eeprom_size), "a file taken or refused by the wrong rule");
     if (!taken) return 0;
-    fuzz::check(std::memcmp(eeprom_data.data(), data, eeprom_size) == 0,
+    fuzz::check(std::memcmp(doc.eeprom_data.data(), data, eeprom_size) == 0,
                 "the image is not the file's first 70 bytes");
 
-    extract(eeprom_data);
+    doc.extract(doc.eeprom_data);
     check_shown_data();
 
     // A decoded image may hold what the encoder cannot say (an empty
@@ -93,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // so the first encoding may change the data; after it, saving and
     // loading again must change nothing.
     std::array<uint8_t, eeprom_size> encoded{};
-    format(encoded, "RADIO.CH");
+    encoded = doc.format("RADIO.CH", settings.privilege);
     fuzz::check(encoded[sum_byte] == image_sum(encoded), "an encoded image with a wrong sum");
-    extract(encoded);
+    doc.extract(encoded);
     check_shown_data();
-    const Hardware decoded_hardware = hardware;
-    const RadioSys decoded_channels = globals;
-    format(encoded, "RADIO.CH");
-    extract(encoded);
+    const Hardware decoded_hardware = doc.hardware;
+    const RadioSys decoded_channels = doc.globals;
+    encoded = doc.format("RADIO.CH", settings.privilege);
+    doc.extract(encoded);
     fuzz::check(same_data(decoded_hardware, decoded_channels),
                 "encoding and decoding again changed the data");
 
@@ -109,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         fuzz::Session showing;
         showing.screen.key(platform::key_for_char('y')); // SET UP PRINTER
-        globals.title();
-        globals.draw_page();
+        channel_list::title();
+        channel_list::draw_page(doc.globals);
         disp_params();
         printout();
     }

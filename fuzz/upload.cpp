@@ -15,9 +15,10 @@
 // file name from the image; otherwise the current data, file name and the
 // screen stay as they were; unsaved changes stay marked unless the image
 // replaced them; and the read never waits for input that cannot come.
-#include "app/settings.h"
-#include "link/image.h"
 #include "link/radio.h"
+#include "model/document.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/fake_serial.h"
 #include "platform/keys.h"
 #include "support.h"
@@ -72,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     reset_data_model();
     reset_settings();
-    data_edited = flags & 1;
-    com_port = (flags & 8) ? 1 : 0;
-    eeprom_data.fill(0xA5);
-    const auto image_before = eeprom_data;
-    const std::string file_before = curr_file;
+    doc.data_edited = flags & 1;
+    settings.com_port = (flags & 8) ? 1 : 0;
+    doc.eeprom_data.fill(0xA5);
+    const auto image_before = doc.eeprom_data;
+    const std::string file_before = doc.curr_file;
 
     platform::FakeSerial radio(0);
     radio.set_dsr(!(flags & 4));
@@ -107,15 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     platform::set_serial(nullptr);
 
-    const bool taken = eeprom_data != image_before;
+    const bool taken = doc.eeprom_data != image_before;
     if (taken) {
-        fuzz::check(image_sum(eeprom_data) == eeprom_data[sum_byte],
+        fuzz::check(image_sum(doc.eeprom_data) == doc.eeprom_data[sum_byte],
                     "an image taken with a wrong sum");
-        fuzz::check(data_edited == 0, "unsaved changes still marked after the image replaced them");
-        fuzz::check(name_of(eeprom_data) == curr_file, "the file name not taken from the image");
+        fuzz::check(doc.data_edited == 0,
+                    "unsaved changes still marked after the image replaced them");
+        fuzz::check(name_of(doc.eeprom_data) == doc.curr_file,
+                    "the file name not taken from the image");
     } else {
-        fuzz::check(file_before == curr_file, "the file name changed without an image");
-        fuzz::check(data_edited == (flags & 1), "unsaved changes forgotten without an image");
+        fuzz::check(file_before == doc.curr_file, "the file name changed without an image");
+        fuzz::check(doc.data_edited == (flags & 1), "unsaved changes forgotten without an image");
         fuzz::check(session.screen.screen_text() == screen_before,
                     "the read left something on the screen");
     }
@@ -132,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool right = image_sum(sent) == sent[sum_byte];
         const bool agreed = !(flags & 1) || (flags & 2);
         if (right && agreed) {
-            fuzz::check(eeprom_data == sent, "a clean, right image not taken byte for byte");
+            fuzz::check(doc.eeprom_data == sent, "a clean, right image not taken byte for byte");
         } else {
             fuzz::check(!taken, "an image taken that was wrong or declined");
         }

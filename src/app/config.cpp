@@ -1,6 +1,6 @@
 #include "app/config.h"
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "platform/dos.h"
 
 #include <cstring>
@@ -36,8 +36,9 @@ const std::array<colour_values, colour_set_count> mono_sets{{
 }};
 
 const std::array<signed char*, colour_set_count> attribute_sets{
-    main_atr, menu_atr, msg_atr,     warning_atr, upload_atr, download_atr,
-    save_atr, load_atr, channel_atr, menu1_atr,   menu2_atr,  menu3_atr,
+    settings.main_atr,    settings.menu_atr,     settings.msg_atr,   settings.warning_atr,
+    settings.upload_atr,  settings.download_atr, settings.save_atr,  settings.load_atr,
+    settings.channel_atr, settings.menu1_atr,    settings.menu2_atr, settings.menu3_atr,
 };
 
 namespace {
@@ -73,19 +74,19 @@ void load_defaults(int type) {
 void read_config() {
     config_bytes bytes{};
     if (read_file(bytes)) {
-        vdu_type = int16_t(bytes[0] | bytes[1] << 8);
+        settings.vdu_type = int16_t(bytes[0] | bytes[1] << 8);
         load_sets(bytes);
         return;
     }
-    vdu_type = 1;
-    load_defaults(vdu_type);
+    settings.vdu_type = 1;
+    load_defaults(settings.vdu_type);
     write_config();
 }
 
 void write_config() {
     config_bytes bytes{};
-    bytes[0] = uint8_t(vdu_type & 0xFF);
-    bytes[1] = uint8_t(uint16_t(vdu_type) >> 8);
+    bytes[0] = uint8_t(settings.vdu_type & 0xFF);
+    bytes[1] = uint8_t(uint16_t(settings.vdu_type) >> 8);
     for (int s = 0; s < colour_set_count; ++s)
         std::memcpy(&bytes[2 + 5 * s], attribute_sets[s], 5);
 

@@ -2,8 +2,8 @@
 
 #include "app/config.h"
 #include "app/screen.h"
-#include "app/settings.h"
 #include "help/help.h"
+#include "model/settings.h"
 #include "tui/menu.h"
 #include "tui/screen.h"
 
@@ -44,24 +44,24 @@ void gen_menu(int option) {
     const size_t room = text_size + 1 - value_at;
     switch (option) {
     case vdu_option:
-        std::snprintf(value, room, "%-6s", vdu_type == 0 ? "COLOR" : "MONO");
+        std::snprintf(value, room, "%-6s", settings.vdu_type == 0 ? "COLOR" : "MONO");
         break;
     case com_option:
-        std::snprintf(value, room, "COM%d", (com_port & 1) + 1);
+        std::snprintf(value, room, "COM%d", (settings.com_port & 1) + 1);
         break;
     case lpt_option:
-        std::snprintf(value, room, "LPT%d", (lpt & 1) + 1);
+        std::snprintf(value, room, "LPT%d", (settings.lpt & 1) + 1);
         break;
     }
 }
 
 int configure() {
     zScreenArea msg(msg_spec);
-    const int16_t vdu_at_start = vdu_type;
+    const int16_t vdu_at_start = settings.vdu_type;
     for (int option = 1; option <= option_count; ++option)
         gen_menu(option);
     {
-        zMenu menu(6, 20, menu1_atr, &config_allowed, &config_menu, &msg);
+        zMenu menu(6, 20, settings.menu1_atr, &config_allowed, &config_menu, &msg);
         menu.title("CONFIGURATION");
         for (;;) {
             const int answer = menu.select();
@@ -72,14 +72,14 @@ int configure() {
             } else {
                 switch (answer) {
                 case vdu_option + space_answer:
-                    vdu_type = int16_t(1 - vdu_type);
-                    load_defaults(vdu_type);
+                    settings.vdu_type = int16_t(1 - settings.vdu_type);
+                    load_defaults(settings.vdu_type);
                     break;
                 case com_option + space_answer:
-                    com_port = int16_t(1 - com_port);
+                    settings.com_port = int16_t(1 - settings.com_port);
                     break;
                 case lpt_option + space_answer:
-                    lpt = int16_t(1 - lpt);
+                    settings.lpt = int16_t(1 - settings.lpt);
                     break;
                 default:
                     break;
@@ -89,7 +89,7 @@ int configure() {
             menu.refresh();
         }
     }
-    if (vdu_type == vdu_at_start) return 0;
+    if (settings.vdu_type == vdu_at_start) return 0;
     write_config();
     return 1;
 }

@@ -2,10 +2,10 @@
 
 #include "app/gnu_options.h"
 #include "app/program.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "files/backup.h"
 #include "link/image_hook.h"
+#include "model/document.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
@@ -25,7 +25,7 @@ void on_termination(int) {
 // Quitting at the size message keeps unsaved changes as a signal does, and
 // says where; when they cannot be kept, only a second quit leaves them.
 platform::SizeQuit on_size_quit(bool again) {
-    if (!data_edited) return {true, 0, ""};
+    if (!doc.data_edited) return {true, 0, ""};
     if (again) return {true, 1, "tavo: the unsaved changes were not kept"};
     const Backup kept = back_up_unsaved_work();
     if (!kept.path.empty()) return {true, 1, "tavo: unsaved changes kept in " + kept.path};

@@ -1,8 +1,9 @@
 #include "app/program.h"
 
 #include "app/config.h"
-#include "app/settings.h"
 #include "app/tavo.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "tui/notice.h"
@@ -44,7 +45,7 @@ void show_usage(int message) {
         con.burst(200, 300, 300); // low, then high
         con.burst(500, 200, 200);
     }
-    zNotice box(6, 12, warning_atr, text.c_str());
+    zNotice box(6, 12, settings.warning_atr, text.c_str());
     box.wait();
 }
 
@@ -65,7 +66,7 @@ void take_option(const char* arg) {
     const long n = option_number(arg);
     switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
     case 'm':
-        privilege = 3;
+        settings.privilege = 3;
         break;
     case 'v':
         if (terminal_mode(n & 0xFF)) platform::console().set_video_mode(int(n & 0xFF));
@@ -76,13 +77,13 @@ void take_option(const char* arg) {
         break;
     case 'c':
         if (n == 1 || n == 2)
-            com_port = int16_t(n - 1);
+            settings.com_port = int16_t(n - 1);
         else
             show_usage(bad_com_port);
         break;
     case 'l':
         if (n == 1 || n == 2)
-            lpt = int16_t(n - 1);
+            settings.lpt = int16_t(n - 1);
         else
             show_usage(bad_printer_port);
         break;
@@ -98,8 +99,8 @@ void take_data_file(const char* arg, int& count) {
     if (count == 0) {
         const bool dotted = std::strchr(arg, '.') != nullptr;
         const size_t length = std::strlen(arg) + (dotted ? 0 : 3);
-        if (length < sizeof curr_file) {
-            std::snprintf(curr_file, sizeof curr_file, "%s%s", arg, dotted ? "" : ".ch");
+        if (length < sizeof doc.curr_file) {
+            std::snprintf(doc.curr_file, sizeof doc.curr_file, "%s%s", arg, dotted ? "" : ".ch");
         } else {
             show_usage(data_file_too_long);
         }
@@ -125,7 +126,7 @@ int program_main(int argc, char** argv) {
     std::string saved_directory;
     platform::get_cwd(saved_directory);
     read_config();
-    platform::console().set_monochrome(vdu_type == 1);
+    platform::console().set_monochrome(settings.vdu_type == 1);
 
     int data_file_count = 0;
     for (int i = 1; i < argc; ++i) {

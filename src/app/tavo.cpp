@@ -2,21 +2,23 @@
 
 #include "app/config_menu.h"
 #include "app/screen.h"
-#include "app/settings.h"
 #include "files/criterr.h"
 #include "files/files.h"
 #include "help/help.h"
 #include "link/dump.h"
-#include "link/image.h"
 #include "link/radio.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
 #include "platform/keys.h"
 #include "print/prnt.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "radio/channel_list.h"
+#include "radio/hardware_screen.h"
 #include "tui/button.h"
 #include "tui/criterr.h"
 #include "tui/eq.h"
@@ -102,9 +104,9 @@ void draw_header() {
     platform::Console& con = platform::console();
     char title[40];
     std::snprintf(title, sizeof title, "TAVO for RQ-540  --  V %s", TAVO_VERSION);
-    con.set_attr(uint8_t(main_atr[2]));
+    con.set_attr(uint8_t(settings.main_atr[2]));
     put_at(2, 25, title);
-    con.set_attr(uint8_t(main_atr[1]));
+    con.set_attr(uint8_t(settings.main_atr[1]));
     for (const Label& l : header_labels)
         put_at(l.row, l.col, l.text);
 }
@@ -127,34 +129,34 @@ void hide_cursor() {
     platform::console().cursor_park();
 }
 void show_cursor() {
-    globals.update_cursor();
+    channel_list::update_cursor(doc.globals);
 }
 
 bool quit_confirmed() {
-    if (!data_edited) return true;
-    zDecision ask(8, 25, "DATA CHANGED,\nQUIT WITHOUT SAVING?", warning_atr);
+    if (!doc.data_edited) return true;
+    zDecision ask(8, 25, "DATA CHANGED,\nQUIT WITHOUT SAVING?", settings.warning_atr);
     return ask.choice() == 1;
 }
 
 void load_start_file() {
-    if (disc_read(curr_file))
-        extract(eeprom_data);
+    if (disc_read(doc.curr_file))
+        doc.extract(doc.eeprom_data);
     else
-        std::strcpy(curr_file, "noname.ch");
+        std::strcpy(doc.curr_file, "noname.ch");
 }
 
 void screen_event(zEvent& e, int& redraw_message_line) {
     redraw_message_line = 1;
     if (e.kind == ev_key) {
-        if (uint16_t(e.code) == key::f1) globals.help();
+        if (uint16_t(e.code) == key::f1) channel_list::help(doc.globals);
         if (uint16_t(e.code) == key::f9) {
             dump_data();
             return;
         }
-        globals.process_event(e);
+        channel_list::process_event(doc.globals, e);
     } else if (e.kind == ev_mouse) {
         if (e.code == mouse_moved) redraw_message_line = 0;
-        globals.process_event(e);
+        channel_list::process_event(doc.globals, e);
     }
 }
 
@@ -183,7 +185,7 @@ After run_command(int code) {
         if (configure()) return After::rebuild;
         break;
     case cmd_hardware:
-        hardware.edit();
+        edit_hardware();
         break;
     case cmd_upload:
         upload();
@@ -228,22 +230,25 @@ void start_main_screen() {
 
 void disp_params() {
     platform::Console& con = platform::console();
-    con.set_attr(uint8_t(main_atr[4]));
-    hardware.disp_params();
+    con.set_attr(uint8_t(settings.main_atr[4]));
+    disp_params(doc.hardware);
     zEQ.hidemouse();
-    put_at(4, 67, privilege == 2 ? "DEALER" : privilege == 3 ? "MANUFACTURER" : "");
+    put_at(4, 67,
+           settings.privilege == 2   ? "DEALER"
+           : settings.privilege == 3 ? "MANUFACTURER"
+                                     : "");
     // The file's own name, without its directory; a name too long for its
     // field is cut, and ends in '~' to say so.
-    const char* slash = std::strrchr(curr_file, '/');
-    const std::string own = platform::name_for_screen(slash ? slash + 1 : curr_file);
+    const char* slash = std::strrchr(doc.curr_file, '/');
+    const std::string own = platform::name_for_screen(slash ? slash + 1 : doc.curr_file);
     std::string name = own.substr(0, file_field);
     if (own.size() > file_field) name.back() = '~';
     name.resize(file_field, ' ');
     put_at(4, 13, name.c_str());
     char port[16];
-    std::snprintf(port, sizeof port, "COM%d", com_port + 1);
+    std::snprintf(port, sizeof port, "COM%d", settings.com_port + 1);
     put_at(6, 67, port);
-    std::snprintf(port, sizeof port, "LPT%d", lpt + 1);
+    std::snprintf(port, sizeof port, "LPT%d", settings.lpt + 1);
     put_at(7, 67, port);
     zEQ.showmouse();
 }
@@ -264,23 +269,23 @@ void show_information() {
                   " Provided as is, without any\n"
                   "    warranty of any kind.",
                   TAVO_VERSION, build_date);
-    zNotice box(6, 20, warning_atr, text);
+    zNotice box(6, 20, settings.warning_atr, text);
     box.wait();
 }
 
 void show_break_warning() {
-    zNotice box(10, 25, warning_atr, "   DON'T DO THAT, ..\nIT MIGHT DO SOME DAMAGE!");
+    zNotice box(10, 25, settings.warning_atr, "   DON'T DO THAT, ..\nIT MIGHT DO SOME DAMAGE!");
     box.wait();
 }
 
 int tavo() {
     // The display type takes effect when the screen is built, not while the
     // configuration menu that changed it is still open.
-    platform::console().set_monochrome(vdu_type == 1);
+    platform::console().set_monochrome(settings.vdu_type == 1);
     // Made in this order and ended in the reverse: clock, frame, handler.
     CriticalErrors handler;
     zTUI main_frame(scr_spec, msg_spec, menu_specP3, title_line);
-    count_1ms = calibrate_count_1ms();
+    settings.count_1ms = calibrate_count_1ms();
     zEvent event;
     int redraw_message_line = 1;
     main_frame.main_area()->cursoff();
@@ -290,14 +295,14 @@ int tavo() {
         re_start = 0;
     }
     zEQ.hidemouse();
-    zRTClock clock(0, 68, uint8_t(menu1_atr[1]));
+    zRTClock clock(0, 68, uint8_t(settings.menu1_atr[1]));
     draw_header();
     if (load_at_start) {
         load_start_file();
         load_at_start = 0;
     }
-    globals.title();
-    globals.draw_page();
+    channel_list::title();
+    channel_list::draw_page(doc.globals);
     disp_params();
     zEQ.showmouse();
 

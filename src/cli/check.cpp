@@ -4,9 +4,10 @@
 #include "cli/data_file.h"
 #include "cli/options.h"
 #include "files/files.h"
-#include "link/image.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +58,7 @@ void check_if(std::span<const uint8_t, eeprom_size> image, std::vector<std::stri
         if (d <= 9) continue;
         found.push_back(text("first IF is stored as the digits %d, %d, %d, which are not all "
                              "decimal digits; it loads as %.1f MHz",
-                             digits[0], digits[1], digits[2], hardware.if_freq));
+                             digits[0], digits[1], digits[2], doc.hardware.if_freq));
         return;
     }
 }
@@ -94,7 +95,7 @@ void check_freq(int number, const char* side, std::span<const uint8_t> stored, d
     for (const uint8_t b : stored)
         khz = khz * 100 + 10 * (b >> 4) + (b & 0x0F);
     const double mhz = khz / 1000.0;
-    const int band = hardware.band == 0 ? 0 : 1;
+    const int band = doc.hardware.band == 0 ? 0 : 1;
     if (mhz < lo_freq[band] || mhz > hi_freq[band]) {
         found.push_back(text("CH-%d: %s frequency is stored as %.3f MHz, outside the %s band "
                              "(%.1f to %.1f MHz); it loads as %.5f MHz",
@@ -104,7 +105,7 @@ void check_freq(int number, const char* side, std::span<const uint8_t> stored, d
     }
     found.push_back(text("CH-%d: %s frequency is stored as %.3f MHz, which is not a point of the "
                          "channel raster (steps %s kHz); it loads as %.5f MHz",
-                         number, side, mhz, hardware.spacing ? "10.0 and 12.5" : "5.0 and 6.25",
+                         number, side, mhz, doc.hardware.spacing ? "10.0 and 12.5" : "5.0 and 6.25",
                          loaded));
 }
 
@@ -158,12 +159,12 @@ std::vector<std::string> check_data(std::span<const uint8_t> bytes, uintmax_t si
                              image[sum_byte], sum));
 
     reset_data_model();
-    extract(image);
+    doc.extract(image);
     check_if(image, found);
     for (int i = 0; i < channel_count; ++i)
         check_channel(
             i + 1, image.subspan(hardware_bytes + size_t(i) * channel_bytes).first<channel_bytes>(),
-            globals.chan[size_t(i)], found);
+            doc.globals.chan[size_t(i)], found);
     check_split(bytes, found);
     return found;
 }

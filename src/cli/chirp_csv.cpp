@@ -2,7 +2,7 @@
 
 #include "cli/csv.h"
 #include "cli/options.h"
-#include "radio/hardware.h"
+#include "model/hardware.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // tool for many radios, reads and writes.
 #pragma once
 
-#include "radio/channels.h"
+#include "model/channels.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,9 @@
 #include "cli/cli.h"
 
-#include "app/settings.h"
 #include "cli/commands.h"
-#include "link/image.h"
+#include "model/document.h"
+#include "model/image.h"
+#include "model/settings.h"
 
 #include <array>
 #include <string_view>

@@ -4,9 +4,11 @@
 #include "cli/data_file.h"
 #include "cli/options.h"
 #include "files/files.h"
-#include "link/image.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 
 #include <fstream>
 #include <iterator>
@@ -71,7 +73,7 @@ int run_export_csv(std::span<const std::string> args, Io& io) {
         complain(io, "export-csv") << path << " " << why << "\n";
         return exit_file;
     }
-    io.out << export_csv(globals, hardware);
+    io.out << export_csv(doc.globals, doc.hardware);
     return exit_ok;
 }
 
@@ -116,8 +118,8 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         }
     } else {
         reset_data_model();
-        hardware.band = int16_t(band);
-        hardware.set_defaults(band);
+        doc.hardware.band = int16_t(band);
+        doc.hardware.set_defaults(band);
     }
 
     std::ifstream in(csv_path, std::ios::binary);
@@ -127,7 +129,7 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
-    const Imported imported = import_csv(text, hardware);
+    const Imported imported = import_csv(text, doc.hardware);
     if (!imported.refused.empty()) {
         for (const CsvNote& note : imported.refused) {
             io.err << csv_path << ":";
@@ -140,10 +142,10 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
     for (const CsvNote& note : imported.changed)
         io.err << csv_path << ":" << note.line << ": " << note.text << "\n";
 
-    globals.chan = imported.chan;
+    doc.globals.chan = imported.chan;
     std::array<uint8_t, eeprom_size> image;
-    format(image, path.c_str());
-    if (write_data_file(path.c_str(), image, hardware.split) != Written::ok) {
+    image = doc.format(path.c_str(), settings.privilege);
+    if (write_data_file(path.c_str(), image, doc.hardware.split) != Written::ok) {
         complain(io, me) << path << " cannot be written\n";
         return exit_file;
     }

@@ -1,8 +1,9 @@
 #include "cli/data_file.h"
 
 #include "files/files.h"
-#include "link/image.h"
-#include "radio/hardware.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
 
 #include <algorithm>
 #include <array>
@@ -63,10 +64,10 @@ bool load_data_file(const std::string& path, std::string& why) {
         return false;
     }
     reset_data_model();
-    std::copy_n(file->bytes.begin(), eeprom_size, eeprom_data.begin());
-    extract(eeprom_data);
-    hardware.split = default_split(hardware.band);
+    std::copy_n(file->bytes.begin(), eeprom_size, doc.eeprom_data.begin());
+    doc.extract(doc.eeprom_data);
+    doc.hardware.split = default_split(doc.hardware.band);
     if (const auto split = stored_split(file->bytes); split && std::isfinite(*split))
-        hardware.split = std::clamp(*split, -split_limit, split_limit);
+        doc.hardware.split = std::clamp(*split, -split_limit, split_limit);
     return true;
 }

@@ -1,16 +1,17 @@
 // rq540 read and write: the cloning transfers of the screen, run from a
 // script. The operator sets the radio up before the command starts.
-#include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
 #include "files/backup.h"
 #include "files/files.h"
 #include "link/clone.h"
-#include "link/image.h"
 #include "link/radio.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/clock.h"
-#include "radio/hardware.h"
 
 #include <array>
 #include <cmath>
@@ -90,7 +91,7 @@ class ProgressLine {
 // release_port.
 bool port_ready(Io& io, const char* me, const std::string& device) {
     if (io.use_port) io.use_port(device);
-    com_port = 0;
+    settings.com_port = 0;
     const platform::PortReason reason = init_port();
     if (!reason) return true;
     complain(io, me) << "PROBLEM WITH COM PORT: " << platform::describe(reason) << "\n";
@@ -171,8 +172,8 @@ int run_read(std::span<const std::string> args, Io& io) {
 
     // The wire carries no split; the band for its default comes from the image.
     reset_data_model();
-    extract(image);
-    const double stored_split = split ? *split : default_split(hardware.band);
+    doc.extract(image);
+    const double stored_split = split ? *split : default_split(doc.hardware.band);
     const std::string backup = back_up(io, me, image, stored_split, "read");
     if (write_data_file(path->c_str(), image, stored_split) != Written::ok) {
         complain(io, me) << *path << " cannot be written";
@@ -206,8 +207,8 @@ int run_write(std::span<const std::string> args, Io& io) {
     if (!port_ready(io, me, *device)) return exit_transfer;
     flush_port();
     std::array<uint8_t, eeprom_size> image;
-    format(image, path.c_str());
-    back_up(io, me, image, hardware.split, "write");
+    image = doc.format(path.c_str(), settings.privilege);
+    back_up(io, me, image, doc.hardware.split, "write");
 
     ProgressLine progress(io, "writing");
     const Sent sent = send_to_radio(

@@ -2,11 +2,12 @@
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
 #include "platform/cp437.h"
 #include "platform/file_names.h"
 #include "print/report.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 
 namespace {
 
@@ -53,6 +54,6 @@ int run_show(std::span<const std::string> args, Io& io) {
         return exit_file;
     }
     write_report([&io](const std::string& piece) { io.out << for_terminal(piece); },
-                 platform::name_for_screen(path).c_str(), hardware, globals);
+                 platform::name_for_screen(path).c_str(), doc.hardware, doc.globals);
     return exit_ok;
 }

@@ -1,10 +1,11 @@
 #include "files/backup.h"
 
-#include "app/settings.h"
 #include "files/files.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "radio/hardware.h"
 #include "tui/screen.h"
 
 #include <algorithm>
@@ -101,19 +102,19 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
 
 void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way) {
     const Backup backup =
-        save_backup(image, hardware.split, way == Crossing::read ? "read" : "write");
+        save_backup(image, doc.hardware.split, way == Crossing::read ? "read" : "write");
     if (backup.reason.empty()) return;
     // Left for the rest of the transfer; the main loop writes its own
     // message line again afterwards.
-    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, msg_atr);
+    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr);
     line.rowcol(0, 0);
     line.cleareol();
     line.puts((message_head + backup.reason).c_str());
 }
 
 Backup back_up_unsaved_work() {
-    if (!data_edited) return {};
+    if (!doc.data_edited) return {};
     std::array<uint8_t, eeprom_size> image;
-    format(image, curr_file);
-    return save_backup(image, hardware.split, "unsaved");
+    image = doc.format(doc.curr_file, settings.privilege);
+    return save_backup(image, doc.hardware.split, "unsaved");
 }

@@ -5,8 +5,8 @@
 // never deletes one.
 #pragma once
 
-#include "link/image.h"
 #include "link/image_hook.h"
+#include "model/image.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "files/criterr.h"
 
-#include "app/settings.h"
 #include "link/waits.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -47,8 +47,8 @@ void write(platform::Console& con, int row, int col, const char* text, uint8_t a
 
 int crit_err_handler(int drive, int, int code) {
     platform::Console& con = platform::console();
-    const uint8_t normal = uint8_t(warning_atr[1]);
-    const uint8_t high = uint8_t(warning_atr[2]);
+    const uint8_t normal = uint8_t(settings.warning_atr[1]);
+    const uint8_t high = uint8_t(settings.warning_atr[2]);
     const uint8_t attr_before = con.attr();
     const int row_before = con.write_row(), col_before = con.write_col();
 

@@ -1,15 +1,16 @@
 #include "files/files.h"
 
-#include "app/settings.h"
 #include "files/directory.h"
 #include "files/fselect.h"
-#include "link/image.h"
 #include "link/waits.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "radio/channel_list.h"
 #include "tui/button.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
@@ -36,7 +37,7 @@ void show_notice(int row, int col, const char* text) {
     // A long file name moves the box left rather than off the screen.
     zNotice::howhigh(text);
     col = std::max(0, std::min(col, platform::screen_cols - zNotice::howwide()));
-    zNotice notice(row, col, warning_atr, text);
+    zNotice notice(row, col, settings.warning_atr, text);
     notice.wait();
 }
 
@@ -51,7 +52,7 @@ std::string shown_name(const char* name, size_t room) {
 int choose(const signed char* attrs, int must_exist, char (&name)[curr_file_size]) {
     int chosen;
     {
-        FileSelect selector(5, 10, attrs, warning_atr, must_exist, data_pattern,
+        FileSelect selector(5, 10, attrs, settings.warning_atr, must_exist, data_pattern,
                             platform::attr_directory);
         chosen = selector.select(name, sizeof name);
     }
@@ -65,7 +66,7 @@ bool overwrite_agreed(const char* name) {
                   shown_name(name, 56).c_str());
     int answer;
     {
-        zDecision question(8, 20, text, warning_atr);
+        zDecision question(8, 20, text, settings.warning_atr);
         answer = question.choice();
     }
     return answer == 1;
@@ -100,14 +101,14 @@ double decode_split(const std::array<uint8_t, split_size>& bytes) {
 // becomes the one built for the file once the file could be made.
 Written save_current(const char* name) {
     std::array<uint8_t, eeprom_size> image;
-    format(image, name);
-    const Written result = write_data_file(name, image, hardware.split);
-    if (result != Written::not_created) eeprom_data = image;
+    image = doc.format(name, settings.privilege);
+    const Written result = write_data_file(name, image, doc.hardware.split);
+    if (result != Written::not_created) doc.eeprom_data = image;
     return result;
 }
 
 void set_current_file(const char* name) {
-    std::snprintf(curr_file, sizeof curr_file, "%s", name);
+    std::snprintf(doc.curr_file, sizeof doc.curr_file, "%s", name);
 }
 
 } // namespace
@@ -132,7 +133,7 @@ Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> 
 
 void disc_save() {
     char name[curr_file_size] = {};
-    if (!choose(save_atr, 0, name)) return;
+    if (!choose(settings.save_atr, 0, name)) return;
     if (file_exists(name) && !overwrite_agreed(name)) return;
 
     // A pattern accepted with OK names no file; creating it would make one
@@ -147,19 +148,19 @@ void disc_save() {
         return;
     }
     set_current_file(name);
-    data_edited = 0;
-    zNotice notice(10, 25, warning_atr, " SAVES OK ");
+    doc.data_edited = 0;
+    zNotice notice(10, 25, settings.warning_atr, " SAVES OK ");
     zEQ.set_timer(saves_ok_ticks);
     l_wait();
 }
 
 void disc_load() {
     char name[curr_file_size] = {};
-    if (!choose(load_atr, 1, name)) return;
+    if (!choose(settings.load_atr, 1, name)) return;
     if (!disc_read(name)) return;
-    extract(eeprom_data);
-    globals.title();
-    globals.draw_page();
+    doc.extract(doc.eeprom_data);
+    channel_list::title();
+    channel_list::draw_page(doc.globals);
     set_current_file(name);
 }
 
@@ -184,10 +185,10 @@ int disc_read(const char* name) {
     std::array<uint8_t, split_size> split;
     if (file->read(split.data(), split.size(), 1) == 1) {
         const double value = decode_split(split);
-        if (std::isfinite(value)) hardware.split = std::clamp(value, -split_limit, split_limit);
+        if (std::isfinite(value)) doc.hardware.split = std::clamp(value, -split_limit, split_limit);
     }
     file.reset();
-    eeprom_data = image;
-    data_edited = 0;
+    doc.eeprom_data = image;
+    doc.data_edited = 0;
     return 1;
 }

@@ -1,7 +1,7 @@
 // The channel data file: 78 bytes, the memory image and the default split.
 #pragma once
 
-#include "link/image.h"
+#include "model/image.h"
 
 #include <cstddef>
 #include <cstdint>

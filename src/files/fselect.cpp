@@ -1,7 +1,7 @@
 #include "files/fselect.h"
 
-#include "app/settings.h"
 #include "link/waits.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
@@ -235,7 +235,7 @@ void FileSelect::tell_what_is_not_listed() {
         text += " " + std::to_string(dir.too_long) + " NAMES TOO LONG ARE NOT LISTED ";
     if (text.empty()) return;
     left_out_line = std::make_unique<zScreenArea>(platform::screen_rows - 1, 0, 1,
-                                                  platform::screen_cols, msg_atr, 1);
+                                                  platform::screen_cols, settings.msg_atr, 1);
     left_out_line->rowcol(0, 0);
     left_out_line->cleareol();
     left_out_line->puts(text.c_str());

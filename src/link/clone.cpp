@@ -1,8 +1,8 @@
 #include "link/clone.h"
 
-#include "app/settings.h"
 #include "link/transfer.h"
 #include "link/waits.h"
+#include "model/settings.h"
 #include "platform/serial.h"
 
 namespace {
@@ -17,11 +17,11 @@ enum class FirstByte { arriving, line_error, cancelled };
 FirstByte wait_first_byte(const std::function<bool()>& give_up) {
     auto& port = platform::serial();
     for (uint16_t looks = 0;; ++looks) {
-        const uint16_t word = port.status(com_port);
+        const uint16_t word = port.status(settings.com_port);
         if (word & platform::line_data_ready) return FirstByte::arriving;
         if (word & receive_errors) return FirstByte::line_error;
         if (looks > 10000 && looks % 1200 == 0 && give_up()) return FirstByte::cancelled;
-        port.wait_data(com_port, look_wait_us);
+        port.wait_data(settings.com_port, look_wait_us);
     }
 }
 
@@ -41,11 +41,11 @@ Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
 
     auto& port = platform::serial();
     // The poll has just seen this byte waiting.
-    image[0] = uint8_t(port.receive(com_port));
+    image[0] = uint8_t(port.receive(settings.com_port));
     progress(0);
     // Only `progress` runs between two bytes: the radio does not wait.
     for (int i = 1; i < int(eeprom_size); ++i) {
-        const uint16_t word = port.receive(com_port);
+        const uint16_t word = port.receive(settings.com_port);
         if (word & receive_errors) return Received::broken;
         image[size_t(i)] = uint8_t(word);
         progress(i);
@@ -63,7 +63,7 @@ Sent send_to_radio(std::span<const uint8_t, eeprom_size> image,
     for (int i = 0; i < int(eeprom_size); ++i) {
         // The radio stores each byte before it can take the next.
         delay(20);
-        if (port.send(com_port, image[size_t(i)]) & platform::line_timeout)
+        if (port.send(settings.com_port, image[size_t(i)]) & platform::line_timeout)
             return Sent::not_connected;
         progress(i);
     }

@@ -2,7 +2,7 @@
 // the waits, pacing and checks that every front end of a transfer shares.
 #pragma once
 
-#include "link/image.h"
+#include "model/image.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,28 +1,29 @@
-#include "app/settings.h"
 #include "link/clone.h"
-#include "link/image.h"
 #include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
 #include "link/waits.h"
+#include "model/document.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "tui/box.h"
 
 void download() {
     const PortRelease release;
     if (!port_ready()) return;
-    zBox box(6, 20, 10, 40, download_atr, 1);
+    zBox box(6, 20, 10, 40, settings.download_atr, 1);
     box.rowcol(1, 3);
     box.puts("D O W N L O A D   F U N C T I O N");
 
-    if (!operator_ready(8, menu3_atr,
+    if (!operator_ready(8, settings.menu3_atr,
                         {" Switch OFF, select Ch 6, and while holding",
                          " PTT Switch, switch back ON and select Ch 1.",
                          " Release PTT Switch, then press [SPACE]."}))
         return;
 
     flush_port();
-    format(eeprom_data, curr_file);
-    image_crossed(eeprom_data, Crossing::write);
+    doc.eeprom_data = doc.format(doc.curr_file, settings.privilege);
+    image_crossed(doc.eeprom_data, Crossing::write);
     const auto starting = [&box] {
         bar_column = 12;
         spinner_column = 24;
@@ -40,7 +41,7 @@ void download() {
         box.rowcol(6, spinner_column);
         box.printf("(%c)", spinner());
     };
-    if (send_to_radio(eeprom_data, starting, progress) == Sent::not_connected) {
+    if (send_to_radio(doc.eeprom_data, starting, progress) == Sent::not_connected) {
         chirp();
         box.hilite();
         box.rowcol(3, 6);
@@ -48,5 +49,5 @@ void download() {
         wait();
         return;
     }
-    show_success(box, 6, download_atr);
+    show_success(box, 6, settings.download_atr);
 }

@@ -1,7 +1,8 @@
 #include "link/dump.h"
 
-#include "app/settings.h"
-#include "link/image.h"
+#include "model/document.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "tui/box.h"
@@ -19,7 +20,7 @@ int dump_page(zBox& box, int first) {
             box.rowcol(i / bytes_per_row + 3, 2);
             box.printf("%dX    ", i / bytes_per_row);
         }
-        box.printf("%02X ", eeprom_data[size_t(i)]);
+        box.printf("%02X ", doc.eeprom_data[size_t(i)]);
     }
     // On the bottom frame line, below the last inside row.
     box.rowcol(9, 30);
@@ -49,7 +50,7 @@ void dump_data() {
     const int cursor_row = con.cursor_row(), cursor_col = con.cursor_col();
     con.cursor_park();
     {
-        zBox box(7, 10, 11, 58, menu3_atr, 1);
+        zBox box(7, 10, 11, 58, settings.menu3_atr, 1);
         for (;;) {
             box.title(" Radio EEPROM Data ");
             if (dump_page(box, 0) == -1) break;

@@ -3,7 +3,7 @@
 // them as backups; the transfers need not know how.
 #pragma once
 
-#include "link/image.h"
+#include "model/image.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
 #include "link/transfer.h"
 
-#include "app/settings.h"
 #include "link/radio.h"
 #include "link/waits.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "tui/box.h"
 #include "tui/eq.h"
@@ -34,11 +34,11 @@ bool port_ready() {
     const platform::PortReason reason = init_port();
     if (!reason) return true;
     // Saved and put back, so the screen's own message returns with the box gone.
-    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, msg_atr, 1);
+    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr, 1);
     line.rowcol(0, 0);
     line.cleareol();
     line.puts(for_message_line(platform::describe(reason)).c_str());
-    zNotice notice(8, 20, warning_atr, "PROBLEM WITH COM PORT", 1);
+    zNotice notice(8, 20, settings.warning_atr, "PROBLEM WITH COM PORT", 1);
     notice.wait();
     return false;
 }

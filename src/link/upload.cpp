@@ -1,13 +1,14 @@
-#include "app/settings.h"
 #include "link/clone.h"
-#include "link/image.h"
 #include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
 #include "link/waits.h"
+#include "model/document.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "radio/channels.h"
+#include "radio/channel_list.h"
 #include "tui/box.h"
 #include "tui/button.h"
 
@@ -43,11 +44,11 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
 // The whole exchange inside the transfer box. True when `image` arrived
 // whole with a right sum and the operator agreed to replace the current data.
 bool receive_image(Image& image) {
-    zBox box(6, 20, 9, 38, upload_atr, 1);
+    zBox box(6, 20, 9, 38, settings.upload_atr, 1);
     box.rowcol(1, 3);
     box.puts("U P L O A D    F U N C T I O N");
 
-    if (!operator_ready(10, menu_atr,
+    if (!operator_ready(10, settings.menu_atr,
                         {"Switch OFF, select Ch 6, and while holding",
                          "PTT Switch, switch back ON and select Ch 1.",
                          "Release PTT Switch, then press [SPACE]."}))
@@ -71,7 +72,7 @@ bool receive_image(Image& image) {
             box.printf("%3d%%", (i + 1) * 20 / 14);
         }
         // Slow machines leave the mark out to keep up with the line.
-        if (count_1ms > 5) {
+        if (settings.count_1ms > 5) {
             box.rowcol(5, spinner_column);
             box.printf("(%c)", spinner());
         }
@@ -89,7 +90,7 @@ bool receive_image(Image& image) {
         return false;
     case Received::broken: {
         char port_line[24];
-        std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", com_port + 1);
+        std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
         show_failure(box, "CHECK THE LEAD IS", port_line);
         return false;
     }
@@ -109,13 +110,13 @@ bool receive_image(Image& image) {
     }
     // Kept before the question, so that a declined image is not lost.
     image_crossed(image, Crossing::read);
-    show_success(box, 5, upload_atr);
+    show_success(box, 5, settings.upload_atr);
 
-    if (!data_edited) return true;
-    zDecision question(10, 25, " OVERWRITE ORIGINAL DATA? ", warning_atr, 1);
+    if (!doc.data_edited) return true;
+    zDecision question(10, 25, " OVERWRITE ORIGINAL DATA? ", settings.warning_atr, 1);
     const bool yes = question.choice() == 1;
     // Declining keeps the edited data, so it must stay marked as unsaved.
-    if (yes) data_edited = 0;
+    if (yes) doc.data_edited = 0;
     return yes;
 }
 
@@ -127,7 +128,7 @@ void take_name(const Image& image) {
         return std::string(begin, std::find(begin, begin + std::ptrdiff_t(size), 0));
     };
     const std::string name = field(name_field, name_size) + "." + field(ext_field, ext_size);
-    std::snprintf(curr_file, sizeof curr_file, "%s", name.c_str());
+    std::snprintf(doc.curr_file, sizeof doc.curr_file, "%s", name.c_str());
 }
 
 } // namespace
@@ -137,8 +138,8 @@ void upload() {
     if (!port_ready()) return;
     Image image{};
     if (!receive_image(image)) return;
-    eeprom_data = image;
-    extract(eeprom_data);
-    take_name(eeprom_data);
-    globals.draw_page();
+    doc.eeprom_data = image;
+    doc.extract(doc.eeprom_data);
+    take_name(doc.eeprom_data);
+    channel_list::draw_page(doc.globals);
 }

@@ -1,5 +1,6 @@
 #include "platform/file_names.h"
 
+#include "model/utf8.h"
 #include "platform/cp437.h"
 
 #include <clocale>
@@ -13,38 +14,6 @@ namespace platform {
 namespace {
 
 std::optional<bool> names_utf8;
-
-// The character at `at` and its length in bytes; length 0 for a byte that
-// starts no well-formed character (overlong forms, surrogates and code
-// points past U+10FFFF included).
-struct Decoded {
-    char32_t cp = 0;
-    std::size_t length = 0;
-};
-Decoded decode(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return uint8_t(s[i]); };
-    const uint8_t lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length;
-    char32_t cp, least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07, least = 0x10000;
-    } else {
-        return {};
-    }
-    if (at + length > s.size()) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {};
-        cp = cp << 6 | (byte(at + i) & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    return {cp, length};
-}
-
 } // namespace
 
 bool locale_is_utf8() {
@@ -71,15 +40,6 @@ void set_names_are_utf8(bool utf8) {
     names_utf8 = utf8;
 }
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decode(text, at);
-        if (d.length == 0) return false;
-        at += d.length;
-    }
-    return true;
-}
-
 bool shown_as_characters(std::string_view name) {
     return names_are_utf8() && valid_utf8(name);
 }
@@ -88,7 +48,7 @@ std::string name_for_screen(std::string_view name) {
     if (!shown_as_characters(name)) return std::string(name);
     std::string shown;
     for (std::size_t at = 0; at < name.size();) {
-        const Decoded d = decode(name, at);
+        const Utf8Char d = utf8_decode(name, at);
         const int ch = unicode_to_cp437(d.cp);
         // Controls have pictures in the page, but a name shows none.
         shown += ch >= 0x20 && ch != 0x7F ? char(ch) : '?';
@@ -107,14 +67,6 @@ std::string name_from_screen(std::string_view text) {
             append_utf8(name, cp437_to_unicode(uint8_t(c)));
     }
     return name;
-}
-
-std::size_t utf8_cut(std::string_view text, std::size_t size) {
-    if (size >= text.size()) return text.size();
-    if (!valid_utf8(text)) return size;
-    while (size > 0 && (uint8_t(text[size]) & 0xC0) == 0x80)
-        --size;
-    return size;
 }
 
 } // namespace platform

@@ -18,8 +18,6 @@ bool locale_is_utf8();
 bool names_are_utf8();
 void set_names_are_utf8(bool utf8);
 
-bool valid_utf8(std::string_view text);
-
 // True when the screen shows `name` as its characters rather than its bytes.
 bool shown_as_characters(std::string_view name);
 
@@ -29,10 +27,5 @@ std::string name_for_screen(std::string_view name);
 // Text in code page 437, typed or shown, as the name it stands for: its
 // characters in UTF-8 where names are UTF-8, else the bytes as they are.
 std::string name_from_screen(std::string_view text);
-
-// The length of the longest start of `text` of at most `size` bytes that
-// does not end inside a character, for text that is valid UTF-8; other
-// text is cut at `size`.
-std::size_t utf8_cut(std::string_view text, std::size_t size);
 
 } // namespace platform

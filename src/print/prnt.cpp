@@ -1,12 +1,13 @@
 #include "print/prnt.h"
 
-#include "app/settings.h"
 #include "files/criterr.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
 #include "print/report.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 #include "tui/button.h"
 #include "tui/notice.h"
 
@@ -14,20 +15,21 @@
 
 void printout() {
     {
-        zDecision ask(8, 30, "SET UP PRINTER", warning_atr, 1);
+        zDecision ask(8, 30, "SET UP PRINTER", settings.warning_atr, 1);
         if (!ask.choice()) return;
     }
     bool incomplete = false;
     {
-        zNotice busy(8, 25, warning_atr, "PRINTING ... PLEASE WAIT", 1);
+        zNotice busy(8, 25, settings.warning_atr, "PRINTING ... PLEASE WAIT", 1);
 
         // A cancel while opening fails the open, so nothing is printed then.
         // A device error cancelled earlier elsewhere does not stop this
         // print-out, and one cancelled here is not left for the next device
         // probe elsewhere to take for its own.
-        if (auto out = platform::File::open(lpt != 0 ? "lpt2" : "lpt1", "w")) {
+        if (auto out = platform::File::open(settings.lpt != 0 ? "lpt2" : "lpt1", "w")) {
             write_report([&out](const std::string& text) { out->puts(text.c_str()); },
-                         platform::name_for_screen(curr_file).c_str(), hardware, globals);
+                         platform::name_for_screen(doc.curr_file).c_str(), doc.hardware,
+                         doc.globals);
             // A print command that failed, or a write that never got through,
             // shows only here: the user must not take the report as printed.
             incomplete = !out->close();
@@ -35,7 +37,7 @@ void printout() {
         crit_err_flag = 0;
     }
     if (incomplete) {
-        zNotice failed(8, 25, warning_atr, "PRINT-OUT NOT COMPLETED", 1);
+        zNotice failed(8, 25, settings.warning_atr, "PRINT-OUT NOT COMPLETED", 1);
         failed.wait();
     }
 }

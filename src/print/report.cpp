@@ -1,7 +1,7 @@
 #include "print/report.h"
 
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channels.h"
+#include "model/hardware.h"
 
 #include <array>
 #include <cstdarg>

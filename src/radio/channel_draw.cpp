@@ -1,7 +1,7 @@
 // One row of the channel list.
-#include "radio/channel.h"
+#include "radio/channel_list.h"
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "platform/console.h"
 
 #include <cstdio>
@@ -36,28 +36,28 @@ void put_tones(int16_t tone_type, int16_t ctcss, int16_t dcs, const char* tail) 
 
 } // namespace
 
-void Channel::draw(int i) {
-    platform::console().set_attr(uint8_t(channel_atr[1]));
+void channel_list::draw(const Channel& c, int i) {
+    platform::console().set_attr(uint8_t(settings.channel_atr[1]));
     char number[32];
     std::snprintf(number, sizeof number, "        CH-%d  ", i + 1);
     put(number);
 
-    if (in_use) {
-        put_freq("  %9.5f    ", rx_freq);
-        put_tones(tone_type, rx_ctcss, rx_dcs, "   ");
+    if (c.in_use) {
+        put_freq("  %9.5f    ", c.rx_freq);
+        put_tones(c.tone_type, c.rx_ctcss, c.rx_dcs, "   ");
     } else {
         put("  ---.-----    ");
         put("-----   ---   ");
     }
 
     // An inhibited transmitter keeps its frequency in the record.
-    if (in_use && tx_inhibit == 0)
-        put_freq("   %9.5f    ", tx_freq);
+    if (c.in_use && c.tx_inhibit == 0)
+        put_freq("   %9.5f    ", c.tx_freq);
     else
         put("   ---.-----    ");
 
-    if (in_use)
-        put_tones(tone_type, tx_ctcss, tx_dcs, "");
+    if (c.in_use)
+        put_tones(c.tone_type, c.tx_ctcss, c.tx_dcs, "");
     else
         put("-----   ---");
 }

@@ -1,13 +1,12 @@
 // The channel editor: one key or mouse action on the cell of the channel list
 // under the cursor.
-#include "radio/channel.h"
+#include "radio/channel_list.h"
 
-#include "app/settings.h"
 #include "editors/editor.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 #include "tui/bitvec.h"
 #include "tui/bmenu.h"
 #include "tui/event.h"
@@ -40,96 +39,97 @@ zBitVec& tone_rows() {
 // Lets the user pick from a list with `index` highlighted; the table index
 // chosen, or `index` again when the list was cancelled.
 int16_t choose(const ToneList& list, int col, int16_t index) {
-    BigMenu menu(list_row, col, list.rows, menu3_atr, &tone_rows(), list.data, nullptr, nullptr, 1);
+    BigMenu menu(list_row, col, list.rows, settings.menu3_atr, &tone_rows(), list.data, nullptr,
+                 nullptr, 1);
     if (menu.status_code() != 0) return index;
     menu.title(list.title);
     const int entry = menu.select(index + 1);
     return entry > 0 ? int16_t(entry - 1) : index;
 }
 
-int16_t edit_freq(double* mhz, uint16_t key) {
+int16_t edit_freq(const RadioSys& rs, double* mhz, uint16_t key) {
     Freq_editor editor(9, 0);
-    return int16_t(editor.edit(channel_list_row + globals.cur_chan,
-                               globals.field_col[globals.cur_field - 1], mhz, key));
+    return int16_t(
+        editor.edit(channel_list_row + rs.cur_chan, rs.field_col[rs.cur_field - 1], mhz, key));
 }
 
 } // namespace
 
-int16_t Channel::edit(zEvent& e) {
-    data_edited = 1;
-    platform::console().set_attr(uint8_t(channel_atr[2]));
+int16_t channel_list::edit(RadioSys& rs, Channel& c, zEvent& e) {
+    doc.data_edited = 1;
+    platform::console().set_attr(uint8_t(settings.channel_atr[2]));
 
     const bool is_key = e.kind == ev_key;
     const auto code = uint16_t(e.code);
     const bool toggle =
         (e.kind == ev_mouse && e.code == right_pressed) || (is_key && code == key::space);
-    const bool complement = is_key && code == key::f3 && tone_type == tone_dcs;
+    const bool complement = is_key && code == key::f3 && c.tone_type == tone_dcs;
     int16_t result = 1;
 
-    switch (globals.cur_field) {
+    switch (rs.cur_field) {
     case 1:
         if (toggle) {
             // Channel 1 is always programmed.
-            if (globals.cur_chan != 0) in_use = int16_t(1 - in_use);
+            if (rs.cur_chan != 0) c.in_use = int16_t(1 - c.in_use);
         } else if (is_key) {
             // Even Esc gives back the editor's text, so leaving the receive
             // frequency always re-derives the transmit frequency.
-            result = edit_freq(&rx_freq, code);
-            hardware.check_freq(&rx_freq);
-            in_use = 1;
-            tx_freq = rx_freq + hardware.split;
-            hardware.check_freq(&tx_freq);
+            result = edit_freq(rs, &c.rx_freq, code);
+            doc.hardware.check_freq(&c.rx_freq);
+            c.in_use = 1;
+            c.tx_freq = c.rx_freq + doc.hardware.split;
+            doc.hardware.check_freq(&c.tx_freq);
         }
         break;
     case 2:
         if (toggle) {
-            rx_ctcss = choose(ctcss_list, decoder_col, rx_ctcss);
+            c.rx_ctcss = choose(ctcss_list, decoder_col, c.rx_ctcss);
             // The encoder follows the decoder until it has a tone of its own.
-            if (tx_ctcss == 0) tx_ctcss = rx_ctcss;
-            rx_dcs = tx_dcs = 0;
-            chk_sub_audio();
+            if (c.tx_ctcss == 0) c.tx_ctcss = c.rx_ctcss;
+            c.rx_dcs = c.tx_dcs = 0;
+            c.chk_sub_audio();
         }
         break;
     case 3:
         if (toggle) {
-            rx_dcs = choose(dcs_list, decoder_col, rx_dcs);
-            if (tx_dcs == 0) tx_dcs = rx_dcs;
-            rx_ctcss = tx_ctcss = 0;
-            chk_sub_audio();
+            c.rx_dcs = choose(dcs_list, decoder_col, c.rx_dcs);
+            if (c.tx_dcs == 0) c.tx_dcs = c.rx_dcs;
+            c.rx_ctcss = c.tx_ctcss = 0;
+            c.chk_sub_audio();
         } else if (complement) {
-            rx_dcs = dcs_complement[rx_dcs];
+            c.rx_dcs = dcs_complement[c.rx_dcs];
         }
         break;
     case 4:
         if (toggle) {
-            tx_inhibit = int16_t(1 - tx_inhibit);
+            c.tx_inhibit = int16_t(1 - c.tx_inhibit);
         } else if (is_key) {
-            result = edit_freq(&tx_freq, code);
-            hardware.check_freq(&tx_freq);
-            in_use = 1;
-            tx_inhibit = 0;
+            result = edit_freq(rs, &c.tx_freq, code);
+            doc.hardware.check_freq(&c.tx_freq);
+            c.in_use = 1;
+            c.tx_inhibit = 0;
         }
         break;
     case 5:
         if (toggle) {
-            tx_ctcss = choose(ctcss_list, encoder_col, tx_ctcss);
-            rx_dcs = tx_dcs = 0;
-            chk_sub_audio();
+            c.tx_ctcss = choose(ctcss_list, encoder_col, c.tx_ctcss);
+            c.rx_dcs = c.tx_dcs = 0;
+            c.chk_sub_audio();
         }
         break;
     case 6:
         if (toggle) {
-            tx_dcs = choose(dcs_list, encoder_col, tx_dcs);
-            rx_ctcss = tx_ctcss = 0;
-            chk_sub_audio();
+            c.tx_dcs = choose(dcs_list, encoder_col, c.tx_dcs);
+            c.rx_ctcss = c.tx_ctcss = 0;
+            c.chk_sub_audio();
         } else if (complement) {
-            tx_dcs = dcs_complement[tx_dcs];
+            c.tx_dcs = dcs_complement[c.tx_dcs];
         }
         break;
     default:
         break;
     }
 
-    globals.update_cursor();
+    update_cursor(rs);
     return result;
 }

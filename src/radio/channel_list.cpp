@@ -1,11 +1,11 @@
 // The channel list: six rows under two heading lines in the lower half of
 // the main screen, with a cursor on one cell.
-#include "radio/channels.h"
+#include "radio/channel_list.h"
 
-#include "app/settings.h"
 #include "editors/sedit.h"
 #include "help/help.h"
 #include "link/waits.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "tui/eq.h"
@@ -24,10 +24,12 @@ static_assert(heading[0].size() == 80 && heading[1].size() == 80);
 
 } // namespace
 
-void RadioSys::title() {
+namespace channel_list {
+
+void title() {
     platform::Console& con = platform::console();
     zEQ.hidemouse();
-    con.set_attr(uint8_t(menu_atr[1]));
+    con.set_attr(uint8_t(settings.menu_atr[1]));
     for (int r = 0; r < 2; ++r) {
         con.set_write_pos(heading_row + r, 0);
         for (char ch : heading[r])
@@ -36,39 +38,39 @@ void RadioSys::title() {
     zEQ.showmouse();
 }
 
-void RadioSys::draw_page() {
+void draw_page(const RadioSys& rs) {
     for (int i = 0; i < channel_count; ++i)
-        disp_chan(i);
-    update_cursor();
+        disp_chan(rs, i);
+    update_cursor(rs);
 }
 
-void RadioSys::disp_chan(int i) {
+void disp_chan(const RadioSys& rs, int i) {
     platform::Console& con = platform::console();
     zEQ.hidemouse();
-    con.set_attr(uint8_t(channel_atr[1]));
+    con.set_attr(uint8_t(settings.channel_atr[1]));
     con.set_write_pos(channel_list_row + i, 0);
-    chan[i].draw(i);
+    draw(rs.chan[size_t(i)], i);
     zEQ.showmouse();
 }
 
-void RadioSys::update_cursor() {
+void update_cursor(const RadioSys& rs) {
     platform::Console& con = platform::console();
-    con.cursor_to(channel_list_row + cur_chan - top_chan, field_col[cur_field - 1]);
+    con.cursor_to(channel_list_row + rs.cur_chan - rs.top_chan, rs.field_col[rs.cur_field - 1]);
     con.refresh();
 }
 
-void RadioSys::cursor_up() {
-    if (cur_chan > 0) --cur_chan;
-    update_cursor();
+void cursor_up(RadioSys& rs) {
+    if (rs.cur_chan > 0) --rs.cur_chan;
+    update_cursor(rs);
 }
 
-void RadioSys::cursor_down() {
-    if (cur_chan < channel_count - 1) ++cur_chan;
-    update_cursor();
+void cursor_down(RadioSys& rs) {
+    if (rs.cur_chan < channel_count - 1) ++rs.cur_chan;
+    update_cursor(rs);
 }
 
-void RadioSys::help() {
-    ::help.display(99 + cur_field);
+void help(const RadioSys& rs) {
+    ::help.display(99 + rs.cur_field);
 }
 
 namespace {
@@ -76,12 +78,12 @@ namespace {
 // Hands the event to the channel under the cursor and redraws its row; a
 // frequency editor left with Up or Down takes the cursor along.
 void edit_current(RadioSys& rs, zEvent& e) {
-    const int16_t result = rs.chan[rs.cur_chan].edit(e);
-    rs.disp_chan(rs.cur_chan);
+    const int16_t result = edit(rs, rs.chan[size_t(rs.cur_chan)], e);
+    disp_chan(rs, rs.cur_chan);
     if (result == sedit_up)
-        rs.cursor_up();
+        cursor_up(rs);
     else if (result == sedit_down)
-        rs.cursor_down();
+        cursor_down(rs);
 }
 
 bool dcs_column(int field) {
@@ -92,15 +94,15 @@ void key_event(RadioSys& rs, zEvent& e) {
     switch (uint16_t(e.code)) {
     case key::f3:
         if (dcs_column(rs.cur_field)) {
-            rs.chan[rs.cur_chan].edit(e);
-            rs.disp_chan(rs.cur_chan);
+            edit(rs, rs.chan[size_t(rs.cur_chan)], e);
+            disp_chan(rs, rs.cur_chan);
         }
         return;
     case key::up:
-        rs.cursor_up();
+        cursor_up(rs);
         return;
     case key::down:
-        rs.cursor_down();
+        cursor_down(rs);
         return;
     case key::left:
     case key::ctrl_left:
@@ -129,7 +131,7 @@ void key_event(RadioSys& rs, zEvent& e) {
         edit_current(rs, e);
         break;
     }
-    rs.update_cursor();
+    update_cursor(rs);
 }
 
 void mouse_event(RadioSys& rs, zEvent& e) {
@@ -148,16 +150,19 @@ void mouse_event(RadioSys& rs, zEvent& e) {
     rs.cur_field = field;
 
     if (e.code == right_pressed) edit_current(rs, e);
-    rs.update_cursor();
+    update_cursor(rs);
     // A left press on a tone cell does nothing more than mark the data edited.
-    if (e.code == left_pressed && field != 1 && field != 4) rs.chan[rs.cur_chan].edit(e);
+    if (e.code == left_pressed && field != 1 && field != 4)
+        edit(rs, rs.chan[size_t(rs.cur_chan)], e);
 }
 
 } // namespace
 
-void RadioSys::process_event(zEvent& e) {
+void process_event(RadioSys& rs, zEvent& e) {
     if (e.kind == ev_key)
-        key_event(*this, e);
+        key_event(rs, e);
     else if (e.kind == ev_mouse)
-        mouse_event(*this, e);
+        mouse_event(rs, e);
 }
+
+} // namespace channel_list

@@ -1,5 +1,5 @@
 // The hardware values of the main screen's header.
-#include "radio/hardware.h"
+#include "radio/hardware_screen.h"
 
 #include "platform/console.h"
 #include "tui/eq.h"
@@ -25,13 +25,13 @@ void put_at(int row, int col, const char* format, ...) {
 
 } // namespace
 
-void Hardware::disp_params() {
+void disp_params(const Hardware& hw) {
     zEQ.hidemouse();
-    put_at(6, 13, "%-13s", freq_opt[band & 1]);
-    put_at(7, 13, "%-12s", band_range[band & 1]);
-    put_at(4, 40, "%-7s", spc_str[spacing & 1]);
-    put_at(5, 40, "%4.1fMHZ", if_freq);
-    put_at(6, 40, "%-7s", pre_str[prescaler & 1]);
-    put_at(7, 40, "%-8s", xtal_str[ref_osc & 1]);
+    put_at(6, 13, "%-13s", freq_opt[hw.band & 1]);
+    put_at(7, 13, "%-12s", band_range[hw.band & 1]);
+    put_at(4, 40, "%-7s", spc_str[hw.spacing & 1]);
+    put_at(5, 40, "%4.1fMHZ", hw.if_freq);
+    put_at(6, 40, "%-7s", pre_str[hw.prescaler & 1]);
+    put_at(7, 40, "%-8s", xtal_str[hw.ref_osc & 1]);
     zEQ.showmouse();
 }

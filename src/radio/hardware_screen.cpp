@@ -1,13 +1,14 @@
 // The hardware form: one menu row per radio-wide parameter, Space toggling
 // the two-valued ones, edit fields for the first IF and the default split,
 // and the band change after a warning.
-#include "radio/hardware.h"
+#include "radio/hardware_screen.h"
 
-#include "app/settings.h"
 #include "editors/editor.h"
 #include "help/help.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/console.h"
-#include "radio/channels.h"
+#include "radio/channel_list.h"
 #include "tui/bitvec.h"
 #include "tui/button.h"
 #include "tui/eq.h"
@@ -91,80 +92,81 @@ const zMenuData hw_menu = {row_count, hw_opts.data(), hw_cmts.data(), hw_hot.dat
 constinit zBitVec16 hw_rows_all{0xBF};
 constinit zBitVec16 hw_rows_dealer{0x81};
 
-void change_band() {
-    zDecision ask(6, 30, " CHANGE FREQUENCY BAND? \n FREQUENCIES WILL BE INVALID ", warning_atr);
-    if (ask.choice() != 1) return;
-    hardware.band = int16_t(1 - hardware.band);
-    globals.init(hardware.band);
-    data_edited = 1;
-    hardware.set_defaults(hardware.band);
-    for (int r = 1; r <= row_count; ++r)
-        hardware.gen_opt(r);
-}
-
-void edit_if() {
-    platform::console().set_attr(uint8_t(menu1_atr[4]));
-    Pos_Double_editor editor(4, 0);
-    editor.edit(if_row + form_row, value_col, &hardware.if_freq, 1);
-    // Four characters admit 9999 and a second decimal, but the image holds
-    // whole tenths from 0.0 to 99.9: keep the tenth the field shows, so the
-    // radio gets the value on the screen.
-    hardware.if_freq = std::clamp(std::round(hardware.if_freq * 10.0) / 10.0, 0.0, if_max);
-    data_edited = 1;
-}
-
-void edit_split() {
-    platform::console().set_attr(uint8_t(menu1_atr[4]));
-    Double_editor editor(5, 0);
-    editor.edit(split_row + form_row, value_col, &hardware.split, 1);
-    hardware.split = std::clamp(hardware.split, -split_max, split_max);
-    data_edited = 1;
-}
-
-void toggle(int16_t& field) {
-    field = int16_t(1 - field);
-    data_edited = 1;
-}
-
-} // namespace
-
-void Hardware::gen_opt(int row) {
+void gen_opt(const Hardware& hw, int row) {
     if (row < 1 || row > row_count || row == blank_row) return;
     char* value = hw_text[row - 1].data() + value_at;
     const size_t room = text_size + 1 - value_at;
     switch (row) {
     case band_row:
-        std::snprintf(value, room, "%s", freq_opt[band & 1]);
+        std::snprintf(value, room, "%s", freq_opt[hw.band & 1]);
         break;
     case prescaler_row:
-        std::snprintf(value, room, "%s", pre_str[prescaler & 1]);
+        std::snprintf(value, room, "%s", pre_str[hw.prescaler & 1]);
         break;
     case step_row:
-        std::snprintf(value, room, "%s", spc_str[spacing & 1]);
+        std::snprintf(value, room, "%s", spc_str[hw.spacing & 1]);
         break;
     case if_row:
-        std::snprintf(value, room, "%4.1fMHz", if_freq);
+        std::snprintf(value, room, "%4.1fMHz", hw.if_freq);
         break;
     case offset_row:
-        std::snprintf(value, room, "%s", inj_side[injection & 1]);
+        std::snprintf(value, room, "%s", inj_side[hw.injection & 1]);
         break;
     case osc_row:
-        std::snprintf(value, room, "%s", xtal_str[ref_osc & 1]);
+        std::snprintf(value, room, "%s", xtal_str[hw.ref_osc & 1]);
         break;
     case split_row:
-        std::snprintf(value, room, "%5.1fMHZ", split);
+        std::snprintf(value, room, "%5.1fMHZ", hw.split);
         break;
     }
 }
 
-void Hardware::edit() {
-    // The comments go on the message line, row 24.
-    zScreenArea msg(24, 0, 1, 80, msg_atr);
+void change_band() {
+    zDecision ask(6, 30, " CHANGE FREQUENCY BAND? \n FREQUENCIES WILL BE INVALID ",
+                  settings.warning_atr);
+    if (ask.choice() != 1) return;
+    doc.hardware.band = int16_t(1 - doc.hardware.band);
+    doc.globals.init(doc.hardware.band);
+    doc.data_edited = 1;
+    doc.hardware.set_defaults(doc.hardware.band);
     for (int r = 1; r <= row_count; ++r)
-        gen_opt(r);
+        gen_opt(doc.hardware, r);
+}
+
+void edit_if() {
+    platform::console().set_attr(uint8_t(settings.menu1_atr[4]));
+    Pos_Double_editor editor(4, 0);
+    editor.edit(if_row + form_row, value_col, &doc.hardware.if_freq, 1);
+    // Four characters admit 9999 and a second decimal, but the image holds
+    // whole tenths from 0.0 to 99.9: keep the tenth the field shows, so the
+    // radio gets the value on the screen.
+    doc.hardware.if_freq = std::clamp(std::round(doc.hardware.if_freq * 10.0) / 10.0, 0.0, if_max);
+    doc.data_edited = 1;
+}
+
+void edit_split() {
+    platform::console().set_attr(uint8_t(settings.menu1_atr[4]));
+    Double_editor editor(5, 0);
+    editor.edit(split_row + form_row, value_col, &doc.hardware.split, 1);
+    doc.hardware.split = std::clamp(doc.hardware.split, -split_max, split_max);
+    doc.data_edited = 1;
+}
+
+void toggle(int16_t& field) {
+    field = int16_t(1 - field);
+    doc.data_edited = 1;
+}
+
+} // namespace
+
+void edit_hardware() {
+    // The comments go on the message line, row 24.
+    zScreenArea msg(24, 0, 1, 80, settings.msg_atr);
+    for (int r = 1; r <= row_count; ++r)
+        gen_opt(doc.hardware, r);
     {
-        zBitVec16& rows = privilege == 3 ? hw_rows_all : hw_rows_dealer;
-        zMenu menu(form_row, form_col, menu1_atr, &rows, &hw_menu, &msg, nullptr, 1);
+        zBitVec16& rows = settings.privilege == 3 ? hw_rows_all : hw_rows_dealer;
+        zMenu menu(form_row, form_col, settings.menu1_atr, &rows, &hw_menu, &msg, nullptr, 1);
         menu.title("HARDWARE PARAMETERS");
         for (;;) {
             int extra = zEQ.buttons;
@@ -181,19 +183,19 @@ void Hardware::edit() {
                 change_band();
                 break;
             case prescaler_row + space_answer:
-                toggle(prescaler);
+                toggle(doc.hardware.prescaler);
                 break;
             case step_row + space_answer:
-                toggle(spacing);
+                toggle(doc.hardware.spacing);
                 break;
             case if_row:
                 edit_if();
                 break;
             case offset_row + space_answer:
-                toggle(injection);
+                toggle(doc.hardware.injection);
                 break;
             case osc_row + space_answer:
-                toggle(ref_osc);
+                toggle(doc.hardware.ref_osc);
                 break;
             case split_row:
                 edit_split();
@@ -202,9 +204,9 @@ void Hardware::edit() {
                 break;
             }
             const int row = answer > space_answer ? answer - space_answer : answer;
-            if (row >= 1 && row <= row_count) gen_opt(row);
+            if (row >= 1 && row <= row_count) gen_opt(doc.hardware, row);
             menu.refresh();
         }
     }
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
 }

@@ -1,9 +1,11 @@
 #include "app/program_test.h"
 
 #include "app/entry.h"
-#include "link/image.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 
 #include <bit>
 #include <cstring>
@@ -72,12 +74,12 @@ void ProgramTest::expect_missing_file(const std::string& name) {
 
 void ProgramTest::write_uhf_file(const std::string& name, double split) {
     reset_data_model();
-    hardware.band = 1;
-    hardware.set_defaults(1);
-    globals.init(1);
-    globals.chan[0].rx_freq = globals.chan[0].tx_freq = 451.0;
+    doc.hardware.band = 1;
+    doc.hardware.set_defaults(1);
+    doc.globals.init(1);
+    doc.globals.chan[0].rx_freq = doc.globals.chan[0].tx_freq = 451.0;
     std::array<uint8_t, eeprom_size> image{};
-    format(image, name.c_str());
+    image = doc.format(name.c_str(), settings.privilege);
     const auto bits = std::bit_cast<uint64_t>(split);
     std::ofstream out(name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));

@@ -1,6 +1,6 @@
 #include "app/config.h"
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "platform/dos.h"
 #include "support/headless.h"
 
@@ -54,7 +54,7 @@ class Config : public ::testing::Test {
     }
 
     void expect_mono_and_rewritten() {
-        EXPECT_EQ(vdu_type, 1);
+        EXPECT_EQ(settings.vdu_type, 1);
         for (int s = 0; s < colour_set_count; ++s)
             EXPECT_EQ(set_bytes(attribute_sets[s]), with_unused(mono_sets[s])) << "set " << s;
         const bytes file = file_bytes(config_name);
@@ -76,7 +76,7 @@ TEST_F(Config, FirstStartGivesMonoAndCreatesTheFile) {
 }
 
 TEST_F(Config, ColorDefaultsAreWrittenAndReadBack) {
-    vdu_type = 0;
+    settings.vdu_type = 0;
     load_defaults(0);
     write_config();
     const bytes file = file_bytes(config_name);
@@ -87,7 +87,7 @@ TEST_F(Config, ColorDefaultsAreWrittenAndReadBack) {
 
     reset_settings();
     read_config();
-    EXPECT_EQ(vdu_type, 0);
+    EXPECT_EQ(settings.vdu_type, 0);
     for (int s = 0; s < colour_set_count; ++s)
         EXPECT_EQ(set_bytes(attribute_sets[s]), with_unused(color_sets[s])) << "set " << s;
     EXPECT_EQ(file_bytes(config_name), file);
@@ -97,7 +97,7 @@ TEST_F(Config, AGoodFileIsUsedExactlyAsStoredAndLeftAlone) {
     const bytes stored = custom_file();
     put_file(config_name, stored);
     read_config();
-    EXPECT_EQ(vdu_type, 0);
+    EXPECT_EQ(settings.vdu_type, 0);
     for (int s = 0; s < colour_set_count; ++s) {
         bytes expected(stored.begin() + 2 + 5 * s, stored.begin() + 7 + 5 * s);
         expected.push_back(0);
@@ -144,7 +144,7 @@ TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
         SCOPED_TRACE(c.name);
         put_file(config_name, stored);
         platform::inject_failure(c.op, ENOSPC);
-        vdu_type = 1;
+        settings.vdu_type = 1;
         load_defaults(1);
         write_config();
         platform::clear_injected_failures();
@@ -156,8 +156,8 @@ TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
 TEST_F(Config, AFileThatCannotBeCreatedIsIgnored) {
     platform::inject_failure(platform::FileOp::open, EACCES, 2);
     read_config();
-    EXPECT_EQ(vdu_type, 1);
-    EXPECT_EQ(set_bytes(main_atr), with_unused(mono_sets[0]));
+    EXPECT_EQ(settings.vdu_type, 1);
+    EXPECT_EQ(set_bytes(settings.main_atr), with_unused(mono_sets[0]));
     EXPECT_FALSE(std::filesystem::exists(config_name));
 }
 

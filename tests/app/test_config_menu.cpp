@@ -3,8 +3,9 @@
 #include "app/program_test.h"
 
 #include "app/config.h"
-#include "app/settings.h"
-#include "radio/hardware.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F(ConfigMenu, SwitchingToColorWritesTheFileAndRebuildsWithTheDataKept) {
         EXPECT_EQ(screen.text(6, 13, 3), "UHF");
         EXPECT_EQ(screen.text(13, 16, 9), "451.00000");
         EXPECT_EQ(screen.mouse_hide_count(), mouse_hidden);
-        EXPECT_EQ(hardware.split, 12.5);
+        EXPECT_EQ(doc.hardware.split, 12.5);
     });
     quit();
     screen.type("y"); // the changes are still unsaved
@@ -112,7 +113,7 @@ TEST_F(ConfigMenu, PortsSwitchWithSpaceOnlyAndShowInTheHeader) {
     });
     quit();
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(com_port, 1);
+    EXPECT_EQ(settings.com_port, 1);
 }
 
 } // namespace

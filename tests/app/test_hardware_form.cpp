@@ -1,8 +1,9 @@
 // The hardware form, run from EDIT, HARDWARE of the whole program.
 #include "app/program_test.h"
 
-#include "app/settings.h"
-#include "radio/hardware.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(HardwareForm, BandChangeLoadsTheBandDefaultsAndResetsTheChannels) {
     screen.type("n");
     screen.look([this] {
         EXPECT_EQ(row(1), form_text("FREQ BAND", "VHF"));
-        EXPECT_EQ(data_edited, 0);
+        EXPECT_EQ(doc.data_edited, 0);
     });
     screen.key(key::space);
     screen.type("y");
@@ -192,7 +193,7 @@ TEST_F(HardwareForm, EditFieldsStoreWithinTheirLimits) {
         screen.look([this, row_number, shown] { EXPECT_EQ(row(row_number), shown); });
         leave_and_quit_changed();
         EXPECT_EQ(run(c.args), 0);
-        EXPECT_EQ(hardware.*c.field, c.stored);
+        EXPECT_EQ(doc.hardware.*c.field, c.stored);
     }
 }
 
@@ -218,11 +219,11 @@ TEST_F(HardwareForm, EscapeFromTheIfFieldStillMarksTheDataChanged) {
         screen.key(key::esc);
         screen.look([this] {
             EXPECT_EQ(row(4), form_text("IF", "21.4MHz"));
-            EXPECT_EQ(data_edited, 1);
+            EXPECT_EQ(doc.data_edited, 1);
         });
         leave_and_quit_changed();
         EXPECT_EQ(run({"-m"}), 0);
-        EXPECT_EQ(hardware.if_freq, 21.4);
+        EXPECT_EQ(doc.hardware.if_freq, 21.4);
     }
 }
 
@@ -230,7 +231,7 @@ TEST_F(HardwareForm, SpaceTogglesEveryTwoValuedRow) {
     expect_missing_file("noname.ch");
     open_form();
     screen.keys({key::down, key::space});
-    screen.look([this] { EXPECT_EQ(data_edited, 1); });
+    screen.look([this] { EXPECT_EQ(doc.data_edited, 1); });
     // CHAN STEP, IF (where Space does nothing), LOCAL OFFSET, REF OSC.
     for (int k = 3; k <= 6; ++k)
         screen.keys({key::down, key::space});

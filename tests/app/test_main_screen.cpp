@@ -2,9 +2,10 @@
 // the memory dump viewer.
 #include "app/program_test.h"
 
-#include "app/settings.h"
-#include "link/image.h"
-#include "radio/hardware.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,14 @@ TEST_F(MainScreen, CountsLoopPassesPerMillisecondAtEveryStartOfTheScreen) {
     platform::set_clock(&slow);
     expect_missing_file("noname.ch");
     screen.look([] {
-        EXPECT_NEAR(count_1ms, 100, 1);
-        count_1ms = 0;
+        EXPECT_NEAR(settings.count_1ms, 100, 1);
+        settings.count_1ms = 0;
     });
     // A new display type builds the screen again, and counts again.
     screen.alt('e');
     screen.type("s");
     screen.keys({key::space, key::esc});
-    screen.look([] { EXPECT_NEAR(count_1ms, 100, 1); });
+    screen.look([] { EXPECT_NEAR(settings.count_1ms, 100, 1); });
     quit();
     EXPECT_EQ(run(), 0);
     platform::set_clock(&platform_.clock);
@@ -93,8 +94,8 @@ TEST_F(MainScreen, ExitWithChangesAsksAndNoKeepsEverything) {
     screen.look([this, &before] {
         for (int r = 1; r < 25; ++r)
             EXPECT_EQ(screen.row_text(r), before[size_t(r)]) << "row " << r;
-        EXPECT_EQ(hardware.split, 12.5);
-        EXPECT_EQ(data_edited, 1);
+        EXPECT_EQ(doc.hardware.split, 12.5);
+        EXPECT_EQ(doc.data_edited, 1);
     });
     quit();
     screen.type("y");

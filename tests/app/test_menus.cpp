@@ -1,6 +1,6 @@
 #include "app/screen.h"
 
-#include "app/settings.h"
+#include "model/settings.h"
 #include "platform/keys.h"
 #include "support/toolkit.h"
 #include "tui/eq.h"
@@ -36,9 +36,9 @@ const std::string separator(9, '\xC4');
 class MainMenus : public test::ToolkitTest {
   protected:
     MainMenus() {
-        std::memcpy(menu_atr, test_menu_atr, sizeof menu_atr);
-        std::memcpy(main_atr, test_main_atr, sizeof main_atr);
-        std::memcpy(msg_atr, test_msg_atr, sizeof msg_atr);
+        std::memcpy(settings.menu_atr, test_menu_atr, sizeof settings.menu_atr);
+        std::memcpy(settings.main_atr, test_main_atr, sizeof settings.main_atr);
+        std::memcpy(settings.msg_atr, test_msg_atr, sizeof settings.msg_atr);
         frame_ =
             std::make_unique<zTUI>(scr_spec, msg_spec, menu_specP3, title_text, nullptr, nullptr);
     }
@@ -117,7 +117,8 @@ TEST_F(MainMenus, EveryOptionWithItsCommentAndTheSeparatorsSkipped) {
          {1, "INFO", "  Information on TAVO"}},
     };
     for (int m = 0; m < 4; ++m) {
-        zMenu menu(1, 30, menu_atr, acceptP3[m], menus[m], frame().message_area(), nullptr, 1);
+        zMenu menu(1, 30, settings.menu_atr, acceptP3[m], menus[m], frame().message_area(), nullptr,
+                   1);
         const int width = zMenu::widest(menus[m]) + 4;
         for (const Option& o : walks[m]) {
             EXPECT_EQ(menu.current_option(), o.number) << m;
@@ -129,7 +130,7 @@ TEST_F(MainMenus, EveryOptionWithItsCommentAndTheSeparatorsSkipped) {
             EXPECT_EQ(menu.process_event(down, extra), 0);
         }
     }
-    zMenu files(1, 30, menu_atr, acceptP3[0], &file_menu, nullptr, nullptr, 0);
+    zMenu files(1, 30, settings.menu_atr, acceptP3[0], &file_menu, nullptr, nullptr, 0);
     for (int row : {4, 6}) {
         EXPECT_EQ(screen().text(row, 32, 9), separator);
         EXPECT_EQ(screen().attr_at(row, 32), disabled_attr);

@@ -3,8 +3,9 @@
 #include "app/program_test.h"
 
 #include "app/program.h"
-#include "app/settings.h"
-#include "radio/hardware.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST_F(Program, AnAbsolutePathIsADataFileNotAnOptionAndTheHeaderShowsItsOwnName)
         });
         quit();
         EXPECT_EQ(run({path}), 0);
-        EXPECT_EQ(std::string(curr_file), path);
+        EXPECT_EQ(std::string(doc.curr_file), path);
         EXPECT_EQ(screen.bursts(), 0);
     }
 }
@@ -185,7 +186,7 @@ TEST_F(Program, DataFileNamesThatDoNotFitAreRefused) {
         });
         quit();
         EXPECT_EQ(run({c.arg}), 0);
-        EXPECT_EQ(std::string(curr_file), loaded);
+        EXPECT_EQ(std::string(doc.curr_file), loaded);
         EXPECT_EQ(screen.bursts(), c.refused ? 2 : 0);
         screen.reset_counts();
     }

@@ -3,13 +3,14 @@
 // and data files made from a model of channels.
 #pragma once
 
-#include "app/settings.h"
 #include "cli/cli.h"
 #include "files/files.h"
-#include "link/image.h"
-#include "radio/channel_records.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channel_records.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "support/file_bytes.h"
 #include "support/headless.h"
 
@@ -57,18 +58,18 @@ class CliTest : public ::testing::Test {
     // Writes the plan as the program saves a data file; answers its bytes.
     std::string make_file(const std::string& path, const Plan& plan) {
         reset_data_model();
-        hardware.band = plan.band;
-        hardware.set_defaults(plan.band);
-        hardware.split = plan.split;
-        for (Channel& ch : globals.chan) {
+        doc.hardware.band = plan.band;
+        doc.hardware.set_defaults(plan.band);
+        doc.hardware.split = plan.split;
+        for (Channel& ch : doc.globals.chan) {
             ch = Channel{};
             ch.initFreq(plan.band);
         }
         for (size_t i = 0; i < plan.channels.size(); ++i)
-            globals.chan[i] = plan.channels[i];
+            doc.globals.chan[i] = plan.channels[i];
         std::array<uint8_t, eeprom_size> image;
-        format(image, path.c_str());
-        EXPECT_EQ(write_data_file(path.c_str(), image, hardware.split), Written::ok);
+        image = doc.format(path.c_str(), settings.privilege);
+        EXPECT_EQ(write_data_file(path.c_str(), image, doc.hardware.split), Written::ok);
         return slurp(path);
     }
 

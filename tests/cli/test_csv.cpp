@@ -1,5 +1,6 @@
 #include "cli/data_file.h"
 #include "cli_test.h"
+#include "model/document.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ class Csv : public test::CliTest {
         EXPECT_EQ(r.status, exit_ok) << r.err;
         std::string why;
         EXPECT_TRUE(load_data_file("new.ch", why)) << why;
-        return globals.chan;
+        return doc.globals.chan;
     }
 };
 
@@ -327,12 +328,12 @@ TEST_F(Csv, HardwareComesFromTheExistingFile) {
     ASSERT_EQ(r.status, exit_ok) << r.err;
     std::string why;
     ASSERT_TRUE(load_data_file("old.ch", why));
-    EXPECT_EQ(hardware.band, 1);
-    EXPECT_EQ(hardware.spacing, 1);
-    EXPECT_DOUBLE_EQ(hardware.split, -3.5);
+    EXPECT_EQ(doc.hardware.band, 1);
+    EXPECT_EQ(doc.hardware.spacing, 1);
+    EXPECT_DOUBLE_EQ(doc.hardware.split, -3.5);
     // An inhibited transmitter gets receive plus the default split.
-    EXPECT_DOUBLE_EQ(globals.chan[0].tx_freq, 456.5125);
-    EXPECT_EQ(globals.chan[0].tx_inhibit, 1);
+    EXPECT_DOUBLE_EQ(doc.globals.chan[0].tx_freq, 456.5125);
+    EXPECT_EQ(doc.globals.chan[0].tx_inhibit, 1);
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // working directory, and the program's colours.
 #pragma once
 
-#include "app/settings.h"
-#include "link/image.h"
+#include "model/document.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/headless_console.h"
@@ -28,11 +29,11 @@ inline void use_color_sets() {
     const struct {
         signed char* set;
         uint8_t v[5];
-    } sets[] = {{warning_atr, {0x01, 0x4F, 0x4E, 0x4C, 0x4E}},
-                {save_atr, {0x01, 0x17, 0x4E, 0x1E, 0x39}},
-                {load_atr, {0x01, 0x1F, 0x31, 0x19, 0x1E}},
-                {menu_atr, {0x01, 0x3F, 0x1E, 0x38, 0x39}},
-                {channel_atr, {0x00, 0x71, 0x4F, 0x78, 0x75}}};
+    } sets[] = {{settings.warning_atr, {0x01, 0x4F, 0x4E, 0x4C, 0x4E}},
+                {settings.save_atr, {0x01, 0x17, 0x4E, 0x1E, 0x39}},
+                {settings.load_atr, {0x01, 0x1F, 0x31, 0x19, 0x1E}},
+                {settings.menu_atr, {0x01, 0x3F, 0x1E, 0x38, 0x39}},
+                {settings.channel_atr, {0x00, 0x71, 0x4F, 0x78, 0x75}}};
     for (const auto& s : sets)
         for (int i = 0; i < 5; ++i)
             s.set[i] = static_cast<signed char>(s.v[i]);

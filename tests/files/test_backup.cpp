@@ -1,13 +1,14 @@
 #include "files/backup.h"
 
-#include "app/settings.h"
 #include "files/files.h"
 #include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer_fixture.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 #include "platform/keys.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ uint16_t ch(char c) {
 class Backups : public test::TransferTest {
   protected:
     Backups() {
-        hardware.split = -4.6;
+        doc.hardware.split = -4.6;
         set_image_hook(back_up_image);
     }
     ~Backups() override { set_image_hook(nullptr); }
@@ -125,13 +126,13 @@ TEST_F(Backups, EveryTransferLeavesTheImageThatCrossedTheLine) {
          "read"},
         {"read declined at the overwrite question",
          [this] {
-             data_edited = 1;
+             doc.data_edited = 1;
              radio.radio_sends(test::bytes(test::sample_image()), 20'000);
              press(key::space);
              screen().pause_ms(2500);
              screen().key(ch('n'));
              upload();
-             EXPECT_EQ(data_edited, 1) << "the edited data stay";
+             EXPECT_EQ(doc.data_edited, 1) << "the edited data stay";
              return test::bytes(test::sample_image());
          },
          "read"},
@@ -150,7 +151,7 @@ TEST_F(Backups, EveryTransferLeavesTheImageThatCrossedTheLine) {
              press(ch('k'));
              download();
              EXPECT_EQ(radio.sent().size(), 10u);
-             return std::vector<uint8_t>(eeprom_data.begin(), eeprom_data.end());
+             return std::vector<uint8_t>(doc.eeprom_data.begin(), doc.eeprom_data.end());
          },
          "write"},
     };
@@ -158,8 +159,8 @@ TEST_F(Backups, EveryTransferLeavesTheImageThatCrossedTheLine) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         reset_data_model();
-        hardware.split = -4.6;
-        data_edited = 0;
+        doc.hardware.split = -4.6;
+        doc.data_edited = 0;
         radio = platform::FakeSerial{};
         const std::string before = stamp(std::time(nullptr));
         const std::vector<uint8_t> image = c.transfer();
@@ -227,8 +228,8 @@ TEST_F(Backups, AFailedBackupLeavesTheTransferAlone) {
     ASSERT_LT(message.size(), 80u);
 
     read_from_radio(test::sample_image());
-    EXPECT_EQ(eeprom_data, test::sample_image());
-    EXPECT_STREQ(curr_file, "RADIO1.CH");
+    EXPECT_EQ(doc.eeprom_data, test::sample_image());
+    EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
     EXPECT_EQ(screen().row_text(24), message + std::string(80 - message.size(), ' '));
 
     for (int col = 0; col < 80; ++col)
@@ -236,7 +237,7 @@ TEST_F(Backups, AFailedBackupLeavesTheTransferAlone) {
     radio = platform::FakeSerial{};
     press(key::space);
     download();
-    EXPECT_EQ(radio.sent_bytes(), test::bytes(eeprom_data));
+    EXPECT_EQ(radio.sent_bytes(), test::bytes(doc.eeprom_data));
     EXPECT_EQ(screen().text(24, 0, int(message.size())), message);
     EXPECT_FALSE(fs::exists(temp.file("plain/tavo")));
 }
@@ -244,7 +245,7 @@ TEST_F(Backups, AFailedBackupLeavesTheTransferAlone) {
 TEST_F(Backups, OffMeansNone) {
     Env off{"TAVO_BACKUPS", "OFF"};
     read_from_radio(test::sample_image());
-    EXPECT_EQ(eeprom_data, test::sample_image());
+    EXPECT_EQ(doc.eeprom_data, test::sample_image());
     EXPECT_FALSE(fs::exists(temp.file("data")));
     EXPECT_EQ(screen().row_text(24), std::string(80, ' '));
 }
@@ -281,10 +282,10 @@ TEST_F(Backups, UnsavedWorkIsKeptWhenTheProgramIsEnded) {
         SCOPED_TRACE(edited);
         fs::remove_all(dir);
         reset_data_model();
-        std::strcpy(curr_file, "PLAN.CH");
-        globals.chan[0].rx_freq = globals.chan[0].tx_freq = 147.0;
-        hardware.split = 0.6;
-        data_edited = edited;
+        std::strcpy(doc.curr_file, "PLAN.CH");
+        doc.globals.chan[0].rx_freq = doc.globals.chan[0].tx_freq = 147.0;
+        doc.hardware.split = 0.6;
+        doc.data_edited = edited;
         back_up_unsaved_work();
 
         const auto names = backups();
@@ -297,12 +298,12 @@ TEST_F(Backups, UnsavedWorkIsKeptWhenTheProgramIsEnded) {
             << names[0];
         reset_data_model();
         ASSERT_EQ(disc_read((dir / names[0]).c_str()), 1);
-        extract(eeprom_data);
-        EXPECT_DOUBLE_EQ(globals.chan[0].rx_freq, 147.0);
-        EXPECT_DOUBLE_EQ(hardware.split, 0.6);
-        EXPECT_EQ(
-            std::string(eeprom_data.begin() + name_field, eeprom_data.begin() + name_field + 4),
-            "PLAN");
+        doc.extract(doc.eeprom_data);
+        EXPECT_DOUBLE_EQ(doc.globals.chan[0].rx_freq, 147.0);
+        EXPECT_DOUBLE_EQ(doc.hardware.split, 0.6);
+        EXPECT_EQ(std::string(doc.eeprom_data.begin() + name_field,
+                              doc.eeprom_data.begin() + name_field + 4),
+                  "PLAN");
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "files/criterr.h"
 #include "files_test.h"
-#include "link/image.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "tui/criterr.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ const std::string split_bytes("\x00\x00\x00\x00\x00\x00\x1E\xC0", 8);
 
 class DataFile : public test::FilesTest {
   public:
-    DataFile() { std::strcpy(curr_file, "before.ch"); }
+    DataFile() { std::strcpy(doc.curr_file, "before.ch"); }
 
     // Types `name` into the selector's name field and accepts it.
     void choose(const std::string& name) {
@@ -41,32 +43,32 @@ class DataFile : public test::FilesTest {
     }
     // A UHF set-up away from every default.
     static void uhf_state() {
-        hardware.set_defaults(1);
-        hardware.band = 1;
-        hardware.if_freq = 45.1;
-        hardware.injection = 1;
-        hardware.prescaler = 1;
-        hardware.ref_osc = 0;
-        hardware.split = -7.5;
-        globals.init(1);
+        doc.hardware.set_defaults(1);
+        doc.hardware.band = 1;
+        doc.hardware.if_freq = 45.1;
+        doc.hardware.injection = 1;
+        doc.hardware.prescaler = 1;
+        doc.hardware.ref_osc = 0;
+        doc.hardware.split = -7.5;
+        doc.globals.init(1);
         const double rx[] = {450.0, 460.5, 470.25};
         for (int i = 0; i < 3; ++i) {
-            Channel& c = globals.chan[size_t(i)];
+            Channel& c = doc.globals.chan[size_t(i)];
             c.in_use = 1;
             c.rx_freq = rx[i];
             c.tx_freq = rx[i] - 7.5;
         }
-        globals.chan[1].rx_ctcss = 12;
-        globals.chan[1].tx_ctcss = 14;
-        globals.chan[2].rx_dcs = 3;
-        globals.chan[2].tx_dcs = 40;
-        globals.chan[2].tx_inhibit = 1;
-        for (Channel& c : globals.chan)
+        doc.globals.chan[1].rx_ctcss = 12;
+        doc.globals.chan[1].tx_ctcss = 14;
+        doc.globals.chan[2].rx_dcs = 3;
+        doc.globals.chan[2].tx_dcs = 40;
+        doc.globals.chan[2].tx_inhibit = 1;
+        for (Channel& c : doc.globals.chan)
             c.chk_sub_audio();
     }
     static Image image_of_state() {
         Image image{};
-        format(image, "X.CH");
+        image = doc.format("X.CH", settings.privilege);
         return image;
     }
     std::set<std::string> files_here() const {
@@ -80,13 +82,13 @@ class DataFile : public test::FilesTest {
 TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
     uhf_state();
     const Image saved_state = image_of_state();
-    data_edited = 1;
+    doc.data_edited = 1;
     choose("RADIO1.CH");
     expect_shown(11, 27, " SAVES OK ");
     disc_save();
     EXPECT_TRUE(screen.script_empty());
-    EXPECT_STREQ(curr_file, "RADIO1.CH");
-    EXPECT_EQ(data_edited, 0);
+    EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
+    EXPECT_EQ(doc.data_edited, 0);
 
     const std::string bytes = test::slurp(dir.file("RADIO1.CH"));
     ASSERT_EQ(bytes.size(), 78u);
@@ -100,15 +102,15 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
     // Under another name, the image still naming RADIO1.CH.
     std::filesystem::rename(dir.file("RADIO1.CH"), dir.file("COPY.CH"));
     reset_data_model();
-    data_edited = 1;
+    doc.data_edited = 1;
     screen.key(key::down); // past ".."
     screen.key(key::enter);
     disc_load();
     EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(image_of_state(), saved_state);
-    EXPECT_EQ(hardware.split, -7.5);
-    EXPECT_STREQ(curr_file, "COPY.CH");
-    EXPECT_EQ(data_edited, 0);
+    EXPECT_EQ(doc.hardware.split, -7.5);
+    EXPECT_STREQ(doc.curr_file, "COPY.CH");
+    EXPECT_EQ(doc.data_edited, 0);
 }
 
 TEST_F(DataFile, SavingOverAFileAsksFirst) {
@@ -119,8 +121,8 @@ TEST_F(DataFile, SavingOverAFileAsksFirst) {
     } cases[] = {{platform::key_for_char('n'), false}, {key::esc, false}, {key::enter, true}};
     for (const auto& c : cases) {
         test::spit(dir.file("OLD.CH"), old);
-        std::strcpy(curr_file, "before.ch");
-        data_edited = 1;
+        std::strcpy(doc.curr_file, "before.ch");
+        doc.data_edited = 1;
         choose("OLD.CH");
         screen.look([&] {
             EXPECT_NE(screen.row_text(9).find("***   WARNING   ***"), std::string::npos);
@@ -133,11 +135,11 @@ TEST_F(DataFile, SavingOverAFileAsksFirst) {
         if (c.replaced) {
             EXPECT_EQ(now.size(), 78u);
             EXPECT_NE(now, old);
-            EXPECT_STREQ(curr_file, "OLD.CH");
+            EXPECT_STREQ(doc.curr_file, "OLD.CH");
         } else {
             EXPECT_EQ(now, old);
-            EXPECT_STREQ(curr_file, "before.ch");
-            EXPECT_EQ(data_edited, 1);
+            EXPECT_STREQ(doc.curr_file, "before.ch");
+            EXPECT_EQ(doc.data_edited, 1);
         }
         EXPECT_EQ(files_here(), std::set<std::string>{"OLD.CH"});
     }
@@ -161,7 +163,7 @@ TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
         test::spit(dir.file("OLD.CH"), old);
-        data_edited = 1;
+        doc.data_edited = 1;
         platform::inject_failure(c.op, c.err);
         choose("OLD.CH");
         screen.key(key::enter); // overwrite
@@ -175,8 +177,8 @@ TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(test::slurp(dir.file("OLD.CH")), old);
         EXPECT_EQ(files_here(), std::set<std::string>{"OLD.CH"});
-        EXPECT_STREQ(curr_file, "before.ch");
-        EXPECT_EQ(data_edited, 1);
+        EXPECT_STREQ(doc.curr_file, "before.ch");
+        EXPECT_EQ(doc.data_edited, 1);
         EXPECT_EQ(cells(), screen_before);
     }
     handler.previous();
@@ -201,8 +203,8 @@ TEST_F(DataFile, WriteProtectedAsksAndRetriesOrGivesUp) {
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(std::filesystem::exists(dir.file("NEW.CH")), retried);
         EXPECT_EQ(crit_err_flag, retried ? 5 : 0);
-        EXPECT_STREQ(curr_file, retried ? "NEW.CH" : "before.ch");
-        std::strcpy(curr_file, "before.ch");
+        EXPECT_STREQ(doc.curr_file, retried ? "NEW.CH" : "before.ch");
+        std::strcpy(doc.curr_file, "before.ch");
     }
     handler.previous();
 }
@@ -214,7 +216,7 @@ TEST_F(DataFile, APatternAcceptedWithOkCreatesNoFile) {
     disc_save();
     EXPECT_TRUE(screen.script_empty());
     EXPECT_TRUE(files_here().empty());
-    EXPECT_STREQ(curr_file, "before.ch");
+    EXPECT_STREQ(doc.curr_file, "before.ch");
 }
 
 TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
@@ -237,13 +239,13 @@ TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
     };
     for (const auto& c : cases) {
         reset_data_model();
-        hardware.split = 2.5;
-        data_edited = 1;
+        doc.hardware.split = 2.5;
+        doc.data_edited = 1;
         test::spit(dir.file("A.CH"), image_bytes + c.tail);
         EXPECT_EQ(disc_read("A.CH"), 1);
-        EXPECT_EQ(eeprom_data, image);
-        EXPECT_EQ(hardware.split, c.split);
-        EXPECT_EQ(data_edited, 0);
+        EXPECT_EQ(doc.eeprom_data, image);
+        EXPECT_EQ(doc.hardware.split, c.split);
+        EXPECT_EQ(doc.data_edited, 0);
     }
     EXPECT_TRUE(screen.script_empty());
 }
@@ -251,9 +253,9 @@ TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
 TEST_F(DataFile, AShortFileChangesNothing) {
     uhf_state();
     const Image state = image_of_state();
-    eeprom_data.fill(0x33);
-    const Image image_before = eeprom_data;
-    data_edited = 1;
+    doc.eeprom_data.fill(0x33);
+    const Image image_before = doc.eeprom_data;
+    doc.data_edited = 1;
     for (size_t size : {0u, 1u, 40u, 69u}) {
         SCOPED_TRACE(size);
         test::spit(dir.file("SHORT.CH"), std::string(size, '\x11'));
@@ -261,10 +263,10 @@ TEST_F(DataFile, AShortFileChangesNothing) {
         screen.key(key::enter);
         EXPECT_EQ(disc_read("SHORT.CH"), 0);
         EXPECT_TRUE(screen.script_empty());
-        EXPECT_EQ(eeprom_data, image_before);
+        EXPECT_EQ(doc.eeprom_data, image_before);
         EXPECT_EQ(image_of_state(), state);
-        EXPECT_EQ(hardware.split, -7.5);
-        EXPECT_EQ(data_edited, 1);
+        EXPECT_EQ(doc.hardware.split, -7.5);
+        EXPECT_EQ(doc.data_edited, 1);
     }
 }
 
@@ -280,7 +282,7 @@ TEST_F(DataFile, AMissingFileIsNamedInTheMessage) {
 TEST_F(DataFile, OpenRefusesANameThatIsNotThere) {
     uhf_state();
     const Image state = image_of_state();
-    data_edited = 1;
+    doc.data_edited = 1;
     choose("NOPE.CH");
     expect_shown(11, 22, "CAN'T FIND FILE");
     screen.key(key::enter);
@@ -289,8 +291,8 @@ TEST_F(DataFile, OpenRefusesANameThatIsNotThere) {
     disc_load();
     EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(image_of_state(), state);
-    EXPECT_STREQ(curr_file, "before.ch");
-    EXPECT_EQ(data_edited, 1);
+    EXPECT_STREQ(doc.curr_file, "before.ch");
+    EXPECT_EQ(doc.data_edited, 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "files/directory.h"
 #include "files/path.h"
 #include "files_test.h"
+#include "model/settings.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
 
@@ -33,7 +34,7 @@ class Selector : public test::FilesTest {
 
     // Runs a dialog over the script; the name it gave, or "" for none.
     std::string run(int must_exist = 0) {
-        FileSelect dialog(5, 10, save_atr, warning_atr, must_exist, "*.ch",
+        FileSelect dialog(5, 10, settings.save_atr, settings.warning_atr, must_exist, "*.ch",
                           platform::attr_directory);
         char name[80] = {};
         const int chosen = dialog.select(name, sizeof name);
@@ -432,7 +433,7 @@ TEST_F(Selector, TheMessageLineSaysWhatIsNotListedUntilTheNextKey) {
         screen.look([&] {
             EXPECT_EQ(screen.text(9, 22, 4), c.count);
             EXPECT_EQ(screen.row_text(24), padded(c.message, 80));
-            EXPECT_EQ(screen.attr_at(24, 0), uint8_t(msg_atr[1]));
+            EXPECT_EQ(screen.attr_at(24, 0), uint8_t(settings.msg_atr[1]));
         });
         screen.key(key::down);
         screen.look([&] { EXPECT_EQ(screen.row_text(24), line_before); });

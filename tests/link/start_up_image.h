@@ -1,7 +1,7 @@
 // The memory image of the data at program start, named noname.ch.
 #pragma once
 
-#include "link/image.h"
+#include "model/image.h"
 
 #include <array>
 #include <cstdint>

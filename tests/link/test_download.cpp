@@ -2,6 +2,8 @@
 #include "link/start_up_image.h"
 
 #include "link/waits.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/keys.h"
 #include "transfer_fixture.h"
 
@@ -29,7 +31,7 @@ uint16_t ch(char c) {
 
 class Download : public test::TransferTest {
   protected:
-    Download() { eeprom_data.fill(0xEE); }
+    Download() { doc.eeprom_data.fill(0xEE); }
     bool box_shown(const Frame& f) const {
         return f.text(title_row, 24, int(title.size())) == title;
     }
@@ -47,14 +49,14 @@ class Download : public test::TransferTest {
 };
 
 TEST_F(Download, SendsTheImageAfterASecondThenEveryTwentyMilliseconds) {
-    data_edited = 1;
+    doc.data_edited = 1;
     Image objects_before;
-    format(objects_before, "x");
+    objects_before = doc.format("x", settings.privilege);
     press(key::space);
     download();
 
     EXPECT_EQ(radio.sent_bytes(), test::bytes(start_up));
-    EXPECT_EQ(eeprom_data, start_up) << "the image sent stays the current one";
+    EXPECT_EQ(doc.eeprom_data, start_up) << "the image sent stays the current one";
     const auto& sent = radio.sent();
     ASSERT_EQ(sent.size(), 70u);
     const int64_t lead_in = sent[0].time_us - space_time();
@@ -67,10 +69,10 @@ TEST_F(Download, SendsTheImageAfterASecondThenEveryTwentyMilliseconds) {
     }
     EXPECT_EQ(radio.received(), 0u) << "nothing is read back";
 
-    EXPECT_EQ(data_edited, 1);
-    EXPECT_STREQ(curr_file, "noname.ch");
+    EXPECT_EQ(doc.data_edited, 1);
+    EXPECT_STREQ(doc.curr_file, "noname.ch");
     Image objects_after;
-    format(objects_after, "x");
+    objects_after = doc.format("x", settings.privilege);
     EXPECT_EQ(objects_after, objects_before);
     EXPECT_TRUE(screen().script_empty());
     EXPECT_NE(screen().text(title_row, 24, int(title.size())), title);
@@ -135,7 +137,7 @@ TEST_F(Download, EscAtTheInstructionsSendsNothing) {
     EXPECT_TRUE(radio.sent().empty());
     Image untouched;
     untouched.fill(0xEE);
-    EXPECT_EQ(eeprom_data, untouched) << "the image is built only after Space";
+    EXPECT_EQ(doc.eeprom_data, untouched) << "the image is built only after Space";
     EXPECT_NE(screen().text(title_row, 24, int(title.size())), title);
 }
 
@@ -154,7 +156,7 @@ TEST_F(Download, SendTimeOutSaysNotConnected) {
         platform::set_serial(&port_lead);
         port_radio.refuse_sends_from(c.refused_from);
         film.frames.clear();
-        eeprom_data.fill(0xEE);
+        doc.eeprom_data.fill(0xEE);
         const int bursts = screen().bursts();
         press(key::space);
         press(ch('k'));
@@ -167,7 +169,7 @@ TEST_F(Download, SendTimeOutSaysNotConnected) {
         EXPECT_EQ(port_radio.sent().size(), c.refused_from);
         EXPECT_EQ(screen().bursts(), bursts + 2) << "the alarm: two notes";
         EXPECT_TRUE(screen().script_empty()) << "the key acknowledges the message";
-        EXPECT_EQ(eeprom_data, start_up);
+        EXPECT_EQ(doc.eeprom_data, start_up);
         EXPECT_NE(screen().text(title_row, 24, int(title.size())), title);
     }
 }

@@ -1,5 +1,7 @@
 #include "link/radio.h"
 
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/keys.h"
 #include "transfer_fixture.h"
 
@@ -36,7 +38,7 @@ TEST_F(Port, InitPortWantsTheDeviceAndDsr) {
         platform::set_serial(&port_radio);
         port_radio.set_dsr(c.dsr);
         port_radio.set_open_fault(c.open_fault);
-        com_port = c.com;
+        settings.com_port = c.com;
         EXPECT_EQ(init_port().fault, c.fault);
         if (c.fault == PortFault::none) {
             EXPECT_TRUE(port_radio.lines_raised());
@@ -89,7 +91,7 @@ TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
             port_radio.set_open_fault(r.open_fault);
             port_radio.set_dsr(r.dsr);
             port_radio.radio_sends(test::bytes(test::sample_image()), 0);
-            eeprom_data.fill(0xEE);
+            doc.eeprom_data.fill(0xEE);
             const std::string before = "  before";
             for (size_t i = 0; i < before.size(); ++i)
                 screen().write_cell(24, int(i), platform::make_cell(uint8_t(before[i]), 0x07));
@@ -102,7 +104,7 @@ TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
             EXPECT_EQ(shown->attr(9, 22), uint8_t(test::warning_colours[1]));
             const std::string line = std::string("  ") + r.line;
             EXPECT_EQ(shown->row(24), line + std::string(80 - line.size(), ' '));
-            EXPECT_EQ(shown->attr(24, 2), uint8_t(msg_atr[1]));
+            EXPECT_EQ(shown->attr(24, 2), uint8_t(settings.msg_atr[1]));
             EXPECT_EQ(screen().row_text(24).substr(0, before.size()), before)
                 << "put back with the box";
             EXPECT_TRUE(screen().script_empty()) << "the Space acknowledged the message";
@@ -111,8 +113,8 @@ TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
             EXPECT_TRUE(port_radio.sent().empty());
             Image untouched;
             untouched.fill(0xEE);
-            EXPECT_EQ(eeprom_data, untouched);
-            EXPECT_STREQ(curr_file, "noname.ch");
+            EXPECT_EQ(doc.eeprom_data, untouched);
+            EXPECT_STREQ(doc.curr_file, "noname.ch");
         }
     }
 }

@@ -2,6 +2,8 @@
 // a pseudo-terminal in real time (a few seconds), the screen stays headless.
 #include "link/radio.h"
 
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/keys.h"
 #include "platform/serial.h"
 #include "transfer_fixture.h"
@@ -136,7 +138,7 @@ TEST_F(RadioSim, TakesTheImageWrittenAtTheRightPace) {
 
     EXPECT_EQ(sim.finish(), 0) << sim.report();
     EXPECT_NE(sim.report().find("IMAGE RIGHT"), std::string::npos) << sim.report();
-    std::vector<uint8_t> expected = test::bytes(eeprom_data);
+    std::vector<uint8_t> expected = test::bytes(doc.eeprom_data);
     expected.resize(78, 0x00); // channel 1 is VHF: the split is 0.0
     EXPECT_EQ(file_bytes(dir.file("got.ch")), expected);
 }
@@ -156,8 +158,8 @@ TEST_F(RadioSim, SendsADataFileOnceThePortIsSetUp) {
     pc.screen.key(key::esc);
     upload();
 
-    EXPECT_EQ(eeprom_data, test::sample_image());
-    EXPECT_STREQ(curr_file, "RADIO1.CH");
+    EXPECT_EQ(doc.eeprom_data, test::sample_image());
+    EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
     EXPECT_EQ(sim.finish(), 0) << sim.report();
     EXPECT_NE(sim.report().find("SENT 70 BYTES"), std::string::npos) << sim.report();
 }

@@ -1,6 +1,8 @@
 #include "link/radio.h"
 
 #include "link/waits.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "platform/keys.h"
 #include "transfer_fixture.h"
 
@@ -29,16 +31,16 @@ class Upload : public test::TransferTest {
   protected:
     Upload() {
         // Something to lose: the data a failed or declined read must leave.
-        eeprom_data.fill(0xEE);
-        hardware.if_freq = 10.7;
-        std::strcpy(curr_file, "OLD.CH");
+        doc.eeprom_data.fill(0xEE);
+        doc.hardware.if_freq = 10.7;
+        std::strcpy(doc.curr_file, "OLD.CH");
     }
     void expect_data_kept() {
         Image kept;
         kept.fill(0xEE);
-        EXPECT_EQ(eeprom_data, kept);
-        EXPECT_DOUBLE_EQ(hardware.if_freq, 10.7);
-        EXPECT_STREQ(curr_file, "OLD.CH");
+        EXPECT_EQ(doc.eeprom_data, kept);
+        EXPECT_DOUBLE_EQ(doc.hardware.if_freq, 10.7);
+        EXPECT_STREQ(doc.curr_file, "OLD.CH");
     }
     bool box_shown(const Frame& f) const {
         return f.text(title_row, 24, int(title.size())) == title;
@@ -51,15 +53,15 @@ TEST_F(Upload, TakesOverAVerifiedImage) {
     press(key::space);
     upload();
 
-    EXPECT_EQ(eeprom_data, image);
-    EXPECT_STREQ(curr_file, "RADIO1.CH");
-    EXPECT_DOUBLE_EQ(hardware.if_freq, 45.1);
-    EXPECT_EQ(hardware.spacing, 1);
-    EXPECT_EQ(hardware.ref_osc, 1);
-    EXPECT_DOUBLE_EQ(globals.chan[0].rx_freq, 146.52);
-    EXPECT_DOUBLE_EQ(globals.chan[1].tx_freq, 150.0);
-    EXPECT_EQ(globals.chan[2].in_use, 0);
-    EXPECT_EQ(data_edited, 0);
+    EXPECT_EQ(doc.eeprom_data, image);
+    EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
+    EXPECT_DOUBLE_EQ(doc.hardware.if_freq, 45.1);
+    EXPECT_EQ(doc.hardware.spacing, 1);
+    EXPECT_EQ(doc.hardware.ref_osc, 1);
+    EXPECT_DOUBLE_EQ(doc.globals.chan[0].rx_freq, 146.52);
+    EXPECT_DOUBLE_EQ(doc.globals.chan[1].tx_freq, 150.0);
+    EXPECT_EQ(doc.globals.chan[2].in_use, 0);
+    EXPECT_EQ(doc.data_edited, 0);
     EXPECT_TRUE(radio.sent().empty()) << "reading sends nothing";
     EXPECT_EQ(radio.received(), 70u);
     EXPECT_TRUE(screen().script_empty());
@@ -95,7 +97,7 @@ TEST_F(Upload, ProgressLine) {
     };
     for (const Case c : {Case{6, true}, Case{5, false}}) {
         SCOPED_TRACE(c.count_1ms);
-        count_1ms = c.count_1ms;
+        settings.count_1ms = c.count_1ms;
         spinner_phase = 0;
         film.frames.clear();
         radio.radio_sends(test::bytes(sample_image()), 20'000);
@@ -162,8 +164,8 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        com_port = int16_t(c.port);
-        data_edited = 1;
+        settings.com_port = int16_t(c.port);
+        doc.data_edited = 1;
         platform::FakeSerial port_radio(c.port);
         test::Lead port_lead(port_radio);
         platform::set_serial(&port_lead);
@@ -185,7 +187,7 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         EXPECT_EQ(screen().bursts(), bursts + 2) << "the alarm: two notes";
         EXPECT_TRUE(screen().script_empty()) << "the key acknowledges the message";
         expect_data_kept();
-        EXPECT_EQ(data_edited, 1);
+        EXPECT_EQ(doc.data_edited, 1);
         EXPECT_EQ(film.find(11, 27, " OVERWRITE ORIGINAL DATA? "), nullptr);
     }
 }
@@ -232,7 +234,7 @@ TEST_F(Upload, EscTypedWhileTheRadioStartsSoonIsNotSeen) {
     press(key::space);
     press(key::esc);
     upload();
-    EXPECT_EQ(eeprom_data, sample_image());
+    EXPECT_EQ(doc.eeprom_data, sample_image());
 }
 
 // Asked before unsaved changes are replaced. Answering no keeps them, still
@@ -244,7 +246,7 @@ TEST_F(Upload, AsksBeforeReplacingEditedData) {
     };
     for (const Case c : {Case{ch('n'), false}, Case{key::enter, true}}) {
         SCOPED_TRACE(c.taken);
-        data_edited = 1;
+        doc.data_edited = 1;
         film.frames.clear();
         radio.radio_sends(test::bytes(sample_image()), 20'000);
         press(key::space);
@@ -257,12 +259,12 @@ TEST_F(Upload, AsksBeforeReplacingEditedData) {
         ASSERT_NE(asked, nullptr);
         EXPECT_TRUE(box_shown(*asked));
         if (c.taken) {
-            EXPECT_EQ(eeprom_data, sample_image());
-            EXPECT_STREQ(curr_file, "RADIO1.CH");
-            EXPECT_EQ(data_edited, 0);
+            EXPECT_EQ(doc.eeprom_data, sample_image());
+            EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
+            EXPECT_EQ(doc.data_edited, 0);
         } else {
             expect_data_kept();
-            EXPECT_EQ(data_edited, 1);
+            EXPECT_EQ(doc.data_edited, 1);
         }
     }
 }
@@ -285,11 +287,11 @@ TEST_F(Upload, FileNameFromTheNameField) {
         std::copy(c.base.begin(), c.base.end(), image.begin() + 58);
         std::copy(c.ext.begin(), c.ext.end(), image.begin() + 66);
         test::seal(image);
-        std::strcpy(curr_file, c.previous.c_str());
+        std::strcpy(doc.curr_file, c.previous.c_str());
         radio.radio_sends(test::bytes(image), 20'000);
         press(key::space);
         upload();
-        EXPECT_EQ(std::string(curr_file), c.expected);
+        EXPECT_EQ(std::string(doc.curr_file), c.expected);
     }
 }
 

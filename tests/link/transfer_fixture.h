@@ -4,14 +4,15 @@
 // known memory image.
 #pragma once
 
-#include "app/settings.h"
-#include "link/image.h"
 #include "link/waits.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fake_serial.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 #include "support/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -126,12 +127,12 @@ class TransferTest : public ToolkitTest {
     TransferTest() {
         reset_settings();
         reset_data_model();
-        std::memcpy(upload_atr, upload_colours, sizeof upload_atr);
-        std::memcpy(download_atr, download_colours, sizeof download_atr);
-        std::memcpy(menu_atr, menu_colours, sizeof menu_atr);
-        std::memcpy(menu3_atr, menu_colours, sizeof menu3_atr);
-        std::memcpy(warning_atr, warning_colours, sizeof warning_atr);
-        count_1ms = 100;
+        std::memcpy(settings.upload_atr, upload_colours, sizeof settings.upload_atr);
+        std::memcpy(settings.download_atr, download_colours, sizeof settings.download_atr);
+        std::memcpy(settings.menu_atr, menu_colours, sizeof settings.menu_atr);
+        std::memcpy(settings.menu3_atr, menu_colours, sizeof settings.menu3_atr);
+        std::memcpy(settings.warning_atr, warning_colours, sizeof settings.warning_atr);
+        settings.count_1ms = 100;
         spinner_phase = 0;
         platform::set_serial(&lead);
         platform::set_clock(&film);

@@ -42,19 +42,4 @@ TEST_F(FileNames, WithoutUtfEightNamesAreBytes) {
     EXPECT_EQ(platform::name_from_screen("caf\x82.ch"), "caf\x82.ch");
 }
 
-TEST(Utf8Cut, NeverInsideACharacter) {
-    const struct {
-        std::string text;
-        size_t size, cut;
-    } cases[] = {
-        {"abc", 8, 3},
-        {"aaaaaaa\xC3\x84", 8, 7},
-        {"aa\xE2\x82\xAC", 4, 2},
-        {"aa\xE2\x82\xAC", 5, 5},
-        {"aaaaaaa\xC4x", 8, 8}, // no UTF-8: cut where asked
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::utf8_cut(c.text, c.size), c.cut) << c.text;
-}
-
 } // namespace

@@ -1,12 +1,13 @@
 #include "print/prnt.h"
 
-#include "app/settings.h"
 #include "files/criterr.h"
+#include "model/channel_records.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
-#include "radio/channel_records.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
 #include "support/toolkit.h"
 #include "tui/criterr.h"
 
@@ -99,11 +100,11 @@ class PrintOut : public test::ToolkitTest {
     PrintOut() {
         reset_settings();
         const signed char warning[6] = {2, 0x4F, 0x4E, 0x47, 0x4E, 0};
-        std::memcpy(warning_atr, warning, sizeof warning);
-        std::strcpy(curr_file, "RADIO1.CH");
-        hardware = Hardware{};
-        globals = RadioSys{};
-        for (auto& ch : globals.chan)
+        std::memcpy(settings.warning_atr, warning, sizeof warning);
+        std::strcpy(doc.curr_file, "RADIO1.CH");
+        doc.hardware = Hardware{};
+        doc.globals = RadioSys{};
+        for (auto& ch : doc.globals.chan)
             ch.in_use = 0;
         crit_err_flag = 0;
         use_printers(dir.file("lpt1.prn"), dir.file("lpt2.prn"));
@@ -146,12 +147,12 @@ class PrintOut : public test::ToolkitTest {
 };
 
 TEST_F(PrintOut, ReportBytesForAKnownChannelSet) {
-    globals.chan[0] = channel(146.52, 146.52, tone_ctcss, 1, 1);
-    globals.chan[2] = channel(440.0, 445.0, tone_dcs, 1, 1);
-    globals.chan[3] = channel(150.0125, 155.5, tone_none, 0, 0);
-    globals.chan[4] = channel(162.55, 157.1, tone_ctcss, 1, 38);
-    globals.chan[4].tx_inhibit = 1; // the transmit frequency is printed all the same
-    globals.chan[5] = channel(173.9975, 134.0, tone_dcs, 2, 104);
+    doc.globals.chan[0] = channel(146.52, 146.52, tone_ctcss, 1, 1);
+    doc.globals.chan[2] = channel(440.0, 445.0, tone_dcs, 1, 1);
+    doc.globals.chan[3] = channel(150.0125, 155.5, tone_none, 0, 0);
+    doc.globals.chan[4] = channel(162.55, 157.1, tone_ctcss, 1, 38);
+    doc.globals.chan[4].tx_inhibit = 1; // the transmit frequency is printed all the same
+    doc.globals.chan[5] = channel(173.9975, 134.0, tone_dcs, 2, 104);
 
     print(key::enter);
 
@@ -216,12 +217,12 @@ TEST_F(PrintOut, HardwareLinesFollowEachParameter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines[0]);
-        hardware.band = c.band;
-        hardware.ref_osc = c.ref_osc;
-        hardware.injection = c.injection;
-        hardware.prescaler = c.prescaler;
-        hardware.spacing = c.spacing;
-        hardware.if_freq = c.if_freq;
+        doc.hardware.band = c.band;
+        doc.hardware.ref_osc = c.ref_osc;
+        doc.hardware.injection = c.injection;
+        doc.hardware.prescaler = c.prescaler;
+        doc.hardware.spacing = c.spacing;
+        doc.hardware.if_freq = c.if_freq;
         print(key::enter);
         std::string block;
         for (const auto& line : c.lines)
@@ -243,7 +244,7 @@ TEST_F(PrintOut, FileNameIsPaddedToTwelveAndNeverCut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::strcpy(curr_file, c.name);
+        std::strcpy(doc.curr_file, c.name);
         print(key::enter);
         EXPECT_NE(read_all(lpt1).find(std::string(51, ' ') + c.line), std::string::npos);
     }
@@ -254,7 +255,7 @@ TEST_F(PrintOut, AnyNonZeroPortSelectsTheSecondPrinter) {
         SCOPED_TRACE(port);
         write_all(lpt1, "old");
         write_all(lpt2, "old");
-        lpt = port;
+        settings.lpt = port;
         print(key::enter);
         const std::string& used = port == 0 ? lpt1 : lpt2;
         const std::string& unused = port == 0 ? lpt2 : lpt1;

@@ -3,11 +3,12 @@
 // channel list's attributes apart.
 #pragma once
 
-#include "app/settings.h"
+#include "model/document.h"
+#include "model/hardware.h"
+#include "model/settings.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "radio/channel_list.h"
 #include "support/toolkit.h"
 #include "tui/event.h"
 
@@ -30,37 +31,37 @@ class ChannelScreen : public ToolkitTest {
         const signed char channel[6] = {0, channel_normal, channel_high, 0x18, 0x1E, 0};
         const signed char heading[6] = {0, heading_attr, 0x07, 0x08, 0x0F, 0};
         const signed char lists[6] = {1, 0x70, 0x0F, 0x78, 0x74, 0};
-        std::memcpy(channel_atr, channel, sizeof channel_atr);
-        std::memcpy(menu_atr, heading, sizeof menu_atr);
-        std::memcpy(menu3_atr, lists, sizeof menu3_atr);
-        hardware = Hardware{};
-        globals = RadioSys{};
+        std::memcpy(settings.channel_atr, channel, sizeof settings.channel_atr);
+        std::memcpy(settings.menu_atr, heading, sizeof settings.menu_atr);
+        std::memcpy(settings.menu3_atr, lists, sizeof settings.menu3_atr);
+        doc.hardware = Hardware{};
+        doc.globals = RadioSys{};
     }
     ~ChannelScreen() override {
-        hardware = Hardware{};
-        globals = RadioSys{};
+        doc.hardware = Hardware{};
+        doc.globals = RadioSys{};
         reset_settings();
     }
 
     // UHF with its defaults: 10 and 12.5 kHz steps, a split of 5.0 MHz, all
     // channels at 450.0 MHz.
     void uhf() {
-        hardware.band = 1;
-        hardware.set_defaults(1);
-        globals.init(1);
+        doc.hardware.band = 1;
+        doc.hardware.set_defaults(1);
+        doc.globals.init(1);
     }
     void at(int chan, int field) {
-        globals.cur_chan = int16_t(chan);
-        globals.cur_field = int16_t(field);
+        doc.globals.cur_chan = int16_t(chan);
+        doc.globals.cur_field = int16_t(field);
     }
     // Hands one event to the channel list, as the main loop does.
     void press(uint16_t key) {
         zEvent e(ev_key, 0, 0, key, 0);
-        globals.process_event(e);
+        channel_list::process_event(doc.globals, e);
     }
     void mouse(int row, int col, int16_t code) {
         zEvent e(ev_mouse, col, row, code, 0);
-        globals.process_event(e);
+        channel_list::process_event(doc.globals, e);
     }
     // Keys the editors and lists read after the event that opened them.
     void script(const std::vector<uint16_t>& keys) {

@@ -1,6 +1,8 @@
-#include "radio/channel.h"
-#include "radio/channel_records.h"
+#include "model/channel.h"
+#include "model/channel_records.h"
 
+#include "model/document.h"
+#include "radio/channel_list.h"
 #include "radio/channel_screen.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +43,11 @@ class ChannelRow : public ChannelScreen, public ::testing::WithParamInterface<Ro
 
 TEST_P(ChannelRow, DrawsSeventyCharactersInTheNormalColour) {
     const RowCase& c = GetParam();
-    globals.chan[c.index] = c.channel;
+    doc.globals.chan[c.index] = c.channel;
     screen().write_cell(13 + c.index, 70, platform::make_cell('X', 0x07));
     const int hidden = screen().mouse_hide_count();
 
-    globals.disp_chan(c.index);
+    channel_list::disp_chan(doc.globals, c.index);
 
     EXPECT_EQ(row(c.index), c.row);
     EXPECT_EQ(screen().char_at(13 + c.index, 70), 'X');
@@ -58,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChannelRow, ::testing::ValuesIn(row_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelDraw, ValuesStartAtTheirColumns) {
-    globals.chan[2] = make(1, 146.52, 173.5, 1, 12, 0, 1, 0, 0);
-    globals.chan[4] = make(1, 146.52, 146.52, 2, 0, 104, 0, 1, 0);
-    globals.disp_chan(2);
-    globals.disp_chan(4);
+    doc.globals.chan[2] = make(1, 146.52, 173.5, 1, 12, 0, 1, 0, 0);
+    doc.globals.chan[4] = make(1, 146.52, 146.52, 2, 0, 104, 0, 1, 0);
+    channel_list::disp_chan(doc.globals, 2);
+    channel_list::disp_chan(doc.globals, 4);
 
     EXPECT_EQ(screen().text(15, 8, 4), "CH-3");
     EXPECT_EQ(screen().text(15, 16, 9), "146.52000");

@@ -1,5 +1,7 @@
-#include "radio/channel.h"
+#include "model/channel.h"
 
+#include "model/document.h"
+#include "radio/channel_list.h"
 #include "radio/channel_screen.h"
 
 #include <gtest/gtest.h>
@@ -94,34 +96,34 @@ class FreqEdit : public ChannelScreen, public ::testing::WithParamInterface<Freq
 TEST_P(FreqEdit, StoresCheckedFrequenciesAndRedrawsTheRow) {
     const FreqCase& c = GetParam();
     uhf();
-    for (Channel& chan : globals.chan)
+    for (Channel& chan : doc.globals.chan)
         chan.tx_freq = 460.0;
-    globals.chan[c.chan].tx_inhibit = c.inhibited;
-    globals.draw_page();
+    doc.globals.chan[c.chan].tx_inhibit = c.inhibited;
+    channel_list::draw_page(doc.globals);
     at(c.chan, c.field);
     script({c.keys.begin() + 1, c.keys.end()});
 
     press(c.keys.front());
 
-    const Channel& chan = globals.chan[c.chan];
+    const Channel& chan = doc.globals.chan[c.chan];
     EXPECT_TRUE(screen().script_empty());
     EXPECT_DOUBLE_EQ(chan.rx_freq, c.rx);
     EXPECT_DOUBLE_EQ(chan.tx_freq, c.tx);
     EXPECT_EQ(chan.in_use, 1);
     EXPECT_EQ(chan.tx_inhibit, 0);
-    EXPECT_EQ(data_edited, 1);
+    EXPECT_EQ(doc.data_edited, 1);
     EXPECT_EQ(screen().text(13 + c.chan, 16, 9), freq_text(c.rx));
     EXPECT_EQ(screen().text(13 + c.chan, 46, 9), freq_text(c.tx));
-    EXPECT_EQ(globals.cur_chan, c.cursor_chan);
+    EXPECT_EQ(doc.globals.cur_chan, c.cursor_chan);
     EXPECT_EQ(screen().cursor_row(), 13 + c.cursor_chan);
-    EXPECT_EQ(screen().cursor_col(), globals.field_col[c.field - 1]);
+    EXPECT_EQ(screen().cursor_col(), doc.globals.field_col[c.field - 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreqEdit, ::testing::ValuesIn(freq_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelEdit, FrequencyEditorWorksInTheHighlightOnTheCell) {
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
     at(3, 4);
     const auto shown =
         screen_while_waiting([&] { press(ch('1')); },
@@ -157,8 +159,8 @@ class Toggle : public ChannelScreen, public ::testing::WithParamInterface<Toggle
 
 TEST_P(Toggle, SwitchesAndRedraws) {
     const ToggleCase& c = GetParam();
-    globals.draw_page();
-    const int row = 13 + c.chan, col = globals.field_col[c.field - 1];
+    channel_list::draw_page(doc.globals);
+    const int row = 13 + c.chan, col = doc.globals.field_col[c.field - 1];
     const auto act = [&] {
         if (c.right_button)
             mouse(row, col + 2, right_pressed);
@@ -168,14 +170,14 @@ TEST_P(Toggle, SwitchesAndRedraws) {
     at(c.chan, c.field);
 
     act();
-    EXPECT_EQ(globals.chan[c.chan].*c.member, c.first);
+    EXPECT_EQ(doc.globals.chan[c.chan].*c.member, c.first);
     EXPECT_EQ(screen().text(row, col, 9), c.first_text);
-    EXPECT_EQ(data_edited, 1);
+    EXPECT_EQ(doc.data_edited, 1);
     act();
-    EXPECT_EQ(globals.chan[c.chan].*c.member, c.second);
+    EXPECT_EQ(doc.globals.chan[c.chan].*c.member, c.second);
     EXPECT_EQ(screen().text(row, col, 9), c.second_text);
-    EXPECT_DOUBLE_EQ(globals.chan[c.chan].rx_freq, 134.0);
-    EXPECT_DOUBLE_EQ(globals.chan[c.chan].tx_freq, 134.0);
+    EXPECT_DOUBLE_EQ(doc.globals.chan[c.chan].rx_freq, 134.0);
+    EXPECT_DOUBLE_EQ(doc.globals.chan[c.chan].tx_freq, 134.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Toggle, ::testing::ValuesIn(toggle_cases),
@@ -257,10 +259,10 @@ class ToneList : public ChannelScreen, public ::testing::WithParamInterface<Tone
 
 TEST_P(ToneList, ChoosesAndKeepsTheToneKindsApart) {
     const ToneCase& c = GetParam();
-    Channel& chan = globals.chan[1];
+    Channel& chan = doc.globals.chan[1];
     set_tones(chan, c.before);
-    globals.title();
-    globals.draw_page();
+    channel_list::title();
+    channel_list::draw_page(doc.globals);
     const auto before = all_rows();
     at(1, c.field);
     script(c.keys);
@@ -271,7 +273,7 @@ TEST_P(ToneList, ChoosesAndKeepsTheToneKindsApart) {
     EXPECT_EQ(tones_of(chan), c.after);
     EXPECT_EQ(chan.tone_type, c.tone_type);
     EXPECT_EQ(chan.in_use, 1);
-    EXPECT_EQ(data_edited, 1);
+    EXPECT_EQ(doc.data_edited, 1);
     // The list has put back what it covered, and the row shows the new tones.
     const auto after = all_rows();
     for (int r = 0; r < 25; ++r)
@@ -279,7 +281,7 @@ TEST_P(ToneList, ChoosesAndKeepsTheToneKindsApart) {
             EXPECT_EQ(after[r], before[r]) << "row " << r;
         }
     const std::string shown = row(1);
-    globals.disp_chan(1);
+    channel_list::disp_chan(doc.globals, 1);
     EXPECT_EQ(row(1), shown);
 }
 
@@ -297,8 +299,8 @@ class TonePlace : public ChannelScreen, public ::testing::WithParamInterface<Pla
 
 TEST_P(TonePlace, ListOpensAtItsPlaceWithItsTitle) {
     const PlaceCase& c = GetParam();
-    globals.title();
-    globals.draw_page();
+    channel_list::title();
+    channel_list::draw_page(doc.globals);
     const auto before = all_rows();
     at(0, c.field);
     const auto shown = screen_while_waiting([&] { press(key::space); });
@@ -340,16 +342,16 @@ class Complement : public ChannelScreen, public ::testing::WithParamInterface<Co
 
 TEST_P(Complement, F3ReplacesTheCodeByItsComplement) {
     const ComplementCase& c = GetParam();
-    Channel& chan = globals.chan[2];
+    Channel& chan = doc.globals.chan[2];
     set_tones(chan, c.before);
     const Channel untouched = chan;
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
     at(2, c.field);
 
     press(key::f3);
     EXPECT_EQ(tones_of(chan), c.once);
-    EXPECT_EQ(data_edited, 1);
-    EXPECT_EQ(screen().text(15, globals.field_col[c.field - 1], 3),
+    EXPECT_EQ(doc.data_edited, 1);
+    EXPECT_EQ(screen().text(15, doc.globals.field_col[c.field - 1], 3),
               chan.tone_type == 2 ? dcs_tab[c.field == 3 ? c.once.rx_dcs : c.once.tx_dcs] : "off");
     press(key::f3);
     EXPECT_EQ(tones_of(chan), c.twice);
@@ -360,16 +362,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Complement, ::testing::ValuesIn(complement_cases
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelEdit, OtherKeysOnToneCellsOnlyMarkTheData) {
-    Channel& chan = globals.chan[0];
+    Channel& chan = doc.globals.chan[0];
     set_tones(chan, {5, 0, 7, 0});
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
     const auto before = all_rows();
     for (int field : {2, 3, 5, 6})
         for (uint16_t k : {ch('x'), ch('5'), key::enter, key::esc}) {
-            data_edited = 0;
+            doc.data_edited = 0;
             at(0, field);
             press(k);
-            EXPECT_EQ(data_edited, 1) << field << " " << k;
+            EXPECT_EQ(doc.data_edited, 1) << field << " " << k;
         }
     EXPECT_EQ(tones_of(chan), (Tones{5, 0, 7, 0}));
     EXPECT_EQ(all_rows(), before);

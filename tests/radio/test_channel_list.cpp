@@ -1,6 +1,8 @@
-#include "radio/channels.h"
+#include "radio/channel_list.h"
 
 #include "help/help.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "radio/channel_screen.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,8 @@ class ChannelList : public ChannelScreen {};
 
 TEST_F(ChannelList, HeadingsAndRowsOfThePage) {
     const int hidden = screen().mouse_hide_count();
-    globals.title();
-    globals.draw_page();
+    channel_list::title();
+    channel_list::draw_page(doc.globals);
 
     EXPECT_EQ(screen().row_text(10), "                              DECODERS                      "
                                      "ENCODERS            ");
@@ -76,24 +78,24 @@ class CursorKeys : public ChannelScreen, public ::testing::WithParamInterface<Mo
 TEST_P(CursorKeys, MoveTheCursorAndLeaveTheData) {
     const MoveCase& c = GetParam();
     // DCS on every channel, so that F3 would show if it reached the editor.
-    for (Channel& chan : globals.chan) {
+    for (Channel& chan : doc.globals.chan) {
         chan.rx_dcs = chan.tx_dcs = 1;
         chan.chk_sub_audio();
     }
-    const auto data = globals.chan;
+    const auto data = doc.globals.chan;
     at(c.chan, c.field);
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
     const auto before = all_rows();
 
     press(c.key);
 
-    EXPECT_EQ(globals.cur_chan, c.chan_after);
-    EXPECT_EQ(globals.cur_field, c.field_after);
+    EXPECT_EQ(doc.globals.cur_chan, c.chan_after);
+    EXPECT_EQ(doc.globals.cur_field, c.field_after);
     EXPECT_EQ(screen().cursor_row(), 13 + c.chan_after);
-    EXPECT_EQ(screen().cursor_col(), globals.field_col[c.field_after - 1]);
-    EXPECT_EQ(data_edited, 0);
+    EXPECT_EQ(screen().cursor_col(), doc.globals.field_col[c.field_after - 1]);
+    EXPECT_EQ(doc.data_edited, 0);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(globals.chan[i].rx_dcs, data[i].rx_dcs);
+        EXPECT_EQ(doc.globals.chan[i].rx_dcs, data[i].rx_dcs);
     EXPECT_EQ(all_rows(), before);
 }
 
@@ -140,19 +142,19 @@ class Clicks : public ChannelScreen, public ::testing::WithParamInterface<ClickC
 
 TEST_P(Clicks, MoveTheCursorOrBeep) {
     const ClickCase& c = GetParam();
-    globals.title();
+    channel_list::title();
     at(3, 3);
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
     const auto before = all_rows();
 
     mouse(c.row, c.col, c.code);
 
     EXPECT_EQ(screen().bursts(), c.chirps ? 2 : 0);
-    EXPECT_EQ(globals.cur_chan, c.chan);
-    EXPECT_EQ(globals.cur_field, c.field);
+    EXPECT_EQ(doc.globals.cur_chan, c.chan);
+    EXPECT_EQ(doc.globals.cur_field, c.field);
     EXPECT_EQ(screen().cursor_row(), 13 + c.chan);
-    EXPECT_EQ(screen().cursor_col(), globals.field_col[c.field - 1]);
-    EXPECT_EQ(data_edited, c.edited);
+    EXPECT_EQ(screen().cursor_col(), doc.globals.field_col[c.field - 1]);
+    EXPECT_EQ(doc.data_edited, c.edited);
     EXPECT_EQ(all_rows(), before);
 }
 
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Clicks, ::testing::ValuesIn(click_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelList, RightButtonOpensTheToneListUnderThePointer) {
-    globals.draw_page();
+    channel_list::draw_page(doc.globals);
     std::vector<uint16_t> keys(12, key::down);
     keys.push_back(key::enter);
     script(keys);
@@ -168,10 +170,10 @@ TEST_F(ChannelList, RightButtonOpensTheToneListUnderThePointer) {
     mouse(16, 60, right_pressed);
 
     EXPECT_TRUE(screen().script_empty());
-    EXPECT_EQ(globals.cur_chan, 3);
-    EXPECT_EQ(globals.cur_field, 5);
-    EXPECT_EQ(globals.chan[3].tx_ctcss, 12);
-    EXPECT_EQ(globals.chan[3].in_use, 1);
+    EXPECT_EQ(doc.globals.cur_chan, 3);
+    EXPECT_EQ(doc.globals.cur_field, 5);
+    EXPECT_EQ(doc.globals.chan[3].tx_ctcss, 12);
+    EXPECT_EQ(doc.globals.chan[3].in_use, 1);
     EXPECT_EQ(screen().text(16, 59, 5), "100.0");
     EXPECT_EQ(screen().cursor_row(), 16);
     EXPECT_EQ(screen().cursor_col(), 59);
@@ -186,11 +188,11 @@ TEST_F(ChannelList, HelpShowsTheTopicOfTheColumn) {
         for (int topic = 100; topic <= 105; ++topic)
             hlp << "\\" << topic << "\nTHIS IS TOPIC " << topic << "\n";
     }
-    help.open("TAVO", menu3_atr);
+    help.open("TAVO", settings.menu3_atr);
     ASSERT_TRUE(help.available());
     at(4, 2);
 
-    const auto shown = screen_while_waiting([] { globals.help(); });
+    const auto shown = screen_while_waiting([] { channel_list::help(doc.globals); });
 
     int found = 0;
     for (const std::string& line : shown) {

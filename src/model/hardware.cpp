@@ -1,11 +1,7 @@
-#include "radio/hardware.h"
-
-#include "app/settings.h"
+#include "model/hardware.h"
 
 #include <algorithm>
 #include <cmath>
-
-constinit Hardware hardware;
 
 namespace {
 
@@ -41,7 +37,7 @@ void Hardware::check_freq(double* f) {
     *f = snapped / 100000.0;
 }
 
-void Hardware::format(std::span<uint8_t, hardware_bytes> data) const {
+void Hardware::format(std::span<uint8_t, hardware_bytes> data, int privilege) const {
     data[0] = static_cast<uint8_t>(0x50 | (prescaler & 1) << 3 | (spacing & 1) << 2 |
                                    (injection & 1) << 1 | (ref_osc & 1));
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-struct zEvent;
+class Hardware;
 
 // Index 0 is "off" in every table.
 inline constexpr std::array<const char*, 39> ctcss_tab = {
@@ -53,11 +53,7 @@ class Channel {
     void initFreq(int band);
 
     void format(std::span<uint8_t, channel_bytes> rec) const;
-    // Frequencies pass through hardware.check_freq; a tone number beyond its
-    // table decodes as off.
-    void extract(std::span<const uint8_t, channel_bytes> rec);
-
-    // One row of the channel list, and the editing of its cells.
-    void draw(int i);
-    int16_t edit(zEvent& e);
+    // Frequencies pass through hw.check_freq, which may decide the band of
+    // hw; a tone number beyond its table decodes as off.
+    void extract(std::span<const uint8_t, channel_bytes> rec, Hardware& hw);
 };

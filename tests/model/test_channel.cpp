@@ -1,7 +1,7 @@
-#include "radio/channel.h"
-#include "radio/channel_records.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channel.h"
+#include "model/channel_records.h"
+#include "model/channels.h"
+#include "model/hardware.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,6 @@
 namespace {
 
 using Record = std::array<uint8_t, channel_bytes>;
-
-class ChannelTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        hardware = Hardware{};
-        globals = RadioSys{};
-    }
-    void TearDown() override { SetUp(); }
-};
 
 // --- DCS complement, worked out from the code words ----------------------
 
@@ -138,15 +129,13 @@ struct ToneDecodeCase {
     int16_t tone_type, rx_ctcss, rx_dcs, tx_ctcss, tx_dcs;
 };
 
-class ToneDecode : public ::testing::TestWithParam<ToneDecodeCase> {
-  protected:
-    void SetUp() override { hardware = Hardware{}; }
-};
+class ToneDecode : public ::testing::TestWithParam<ToneDecodeCase> {};
 
 TEST_P(ToneDecode, StaysInsideTheTables) {
     const ToneDecodeCase& c = GetParam();
     Channel ch;
-    ch.extract(c.bytes);
+    Hardware hw;
+    ch.extract(c.bytes, hw);
     EXPECT_EQ(ch.tone_type, c.tone_type);
     EXPECT_EQ(ch.rx_ctcss, c.rx_ctcss);
     EXPECT_EQ(ch.rx_dcs, c.rx_dcs);
@@ -166,16 +155,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ToneDecode,
                              // Decoder CTCSS with a DCS encoder: the encoder's kind wins.
                              ToneDecodeCase{{0x1C, 11, 7}, 2, 12, 0, 0, 8}));
 
-TEST_F(ChannelTest, InitKeepsTonesAndUsesChannelOne) {
-    for (Channel& c : globals.chan) {
+TEST(Channels, InitKeepsTonesAndUsesChannelOne) {
+    RadioSys rs;
+    for (Channel& c : rs.chan) {
         c.in_use = 1;
         c.rx_ctcss = c.tx_ctcss = 5;
         c.tone_type = 1;
         c.tx_inhibit = 1;
     }
-    globals.init(1);
-    for (std::size_t i = 0; i < globals.chan.size(); ++i) {
-        const Channel& c = globals.chan[i];
+    rs.init(1);
+    for (std::size_t i = 0; i < rs.chan.size(); ++i) {
+        const Channel& c = rs.chan[i];
         EXPECT_EQ(c.in_use, i == 0 ? 1 : 0);
         EXPECT_EQ(c.rx_freq, 450.0);
         EXPECT_EQ(c.tx_freq, 450.0);

@@ -58,15 +58,9 @@ class Hardware {
     // when auto_band is set.
     void check_freq(double* f);
 
-    // Encodes into / decodes from bytes 0 to 3 of an image. Decoding leaves
+    // Encodes into / decodes from bytes 0 to 3 of an image; byte 3 marks the
+    // image as a dealer's (privilege 2) or a manufacturer's. Decoding leaves
     // band, split and auto_band alone.
-    void format(std::span<uint8_t, hardware_bytes> data) const;
+    void format(std::span<uint8_t, hardware_bytes> data, int privilege) const;
     void extract(std::span<const uint8_t, hardware_bytes> data);
-
-    // The header values on the main screen, and the hardware form.
-    void disp_params();
-    void gen_opt(int row);
-    void edit();
 };
-
-extern constinit Hardware hardware;

@@ -1,7 +1,7 @@
 // Channel records for tables of cases.
 #pragma once
 
-#include "radio/channel.h"
+#include "model/channel.h"
 
 #include <cstdint>
 

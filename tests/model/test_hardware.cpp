@@ -1,5 +1,4 @@
-#include "app/settings.h"
-#include "radio/hardware.h"
+#include "model/hardware.h"
 
 #include <gtest/gtest.h>
 
@@ -97,14 +96,10 @@ struct BytesCase {
     std::array<uint8_t, 4> bytes;
 };
 
-class HardwareBytes : public ::testing::TestWithParam<BytesCase> {
-  protected:
-    void TearDown() override { reset_settings(); }
-};
+class HardwareBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(HardwareBytes, Encodes) {
     const BytesCase& c = GetParam();
-    privilege = c.privilege;
     Hardware hw;
     hw.prescaler = c.prescaler;
     hw.spacing = c.spacing;
@@ -112,7 +107,7 @@ TEST_P(HardwareBytes, Encodes) {
     hw.ref_osc = c.ref_osc;
     hw.if_freq = c.if_freq;
     std::array<uint8_t, 4> out{};
-    hw.format(out);
+    hw.format(out, c.privilege);
     EXPECT_EQ(out, c.bytes);
 }
 

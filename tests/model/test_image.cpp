@@ -1,8 +1,9 @@
-#include "app/settings.h"
-#include "link/image.h"
+#include "model/image.h"
+
 #include "link/start_up_image.h"
-#include "radio/channels.h"
-#include "radio/hardware.h"
+#include "model/channels.h"
+#include "model/document.h"
+#include "model/hardware.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,22 @@
 
 namespace {
 
-using Image = std::array<uint8_t, eeprom_size>;
+constexpr int dealer = 2, manufacturer = 3;
 
-class ImageTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        reset_settings();
-        reset_data_model();
-    }
-    void TearDown() override { SetUp(); }
-};
-
-TEST_F(ImageTest, StartUpStateFormatsToTheKnownBytes) {
+TEST(Image, StartUpStateFormatsToTheKnownBytes) {
+    const Document start;
     const Image expected = test::start_up_image;
-    format(eeprom_data, curr_file);
-    EXPECT_EQ(eeprom_data, expected);
-    EXPECT_EQ(image_sum(eeprom_data), 0x1F);
+    const Image image = format(start.hardware, start.globals.chan, start.curr_file, dealer);
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(image_sum(image), 0x1F);
 }
 
-TEST_F(ImageTest, FormatOverwritesTheWholeImage) {
-    Image image;
-    image.fill(0xEE);
-    format(image, "x");
-    Image clean{};
-    format(clean, "x");
-    EXPECT_EQ(image, clean);
+TEST(Image, ThePrivilegeMarksByteThree) {
+    const Document start;
+    EXPECT_EQ(start.format("x", dealer)[3], 0xFF);
+    const Image image = start.format("x", manufacturer);
+    EXPECT_EQ(image[3], 0x96);
+    EXPECT_EQ(image[sum_byte], image_sum(image));
 }
 
 // --- round trips -----------------------------------------------------------
@@ -65,49 +57,57 @@ struct Model {
     std::array<Channel, 6> chan;
 };
 
-class RoundTrip : public ImageTest, public ::testing::WithParamInterface<Model> {};
+class RoundTrip : public ::testing::TestWithParam<Model> {};
 
+// Two documents side by side: one formats, the other, holding different data
+// and its cursor elsewhere, decodes; the first is left as it was.
 TEST_P(RoundTrip, ExtractGivesBackWhatWasFormatted) {
     const Model& m = GetParam();
-    hardware.band = m.band;
-    hardware.spacing = m.spacing;
-    hardware.prescaler = m.prescaler;
-    hardware.injection = m.injection;
-    hardware.ref_osc = m.ref_osc;
-    hardware.if_freq = m.if_freq;
-    globals.chan = m.chan;
-    format(eeprom_data, "radio1.ch");
+    Document source;
+    source.hardware.band = m.band;
+    source.hardware.spacing = m.spacing;
+    source.hardware.prescaler = m.prescaler;
+    source.hardware.injection = m.injection;
+    source.hardware.ref_osc = m.ref_osc;
+    source.hardware.if_freq = m.if_freq;
+    source.globals.chan = m.chan;
+    source.eeprom_data = source.format("radio1.ch", dealer);
+    const Document source_before = source;
 
-    // Everything the image holds is overwritten before decoding.
-    hardware.band = 1 - m.band;
-    hardware.set_defaults(1 - m.band);
-    hardware.prescaler = 1 - m.prescaler;
-    hardware.injection = 1 - m.injection;
-    hardware.split = -12.5;
-    for (Channel& c : globals.chan)
+    // Everything the image holds differs in the document that decodes it.
+    Document doc;
+    doc.hardware.band = int16_t(1 - m.band);
+    doc.hardware.set_defaults(1 - m.band);
+    doc.hardware.prescaler = int16_t(1 - m.prescaler);
+    doc.hardware.injection = int16_t(1 - m.injection);
+    doc.hardware.split = -12.5;
+    for (Channel& c : doc.globals.chan)
         c = ch(1, 1.0, 2.0, 1, 3, 4, 1);
-    globals.cur_chan = 5;
-    globals.top_chan = 2;
-    globals.cur_field = 4;
+    doc.globals.cur_chan = 5;
+    doc.globals.top_chan = 2;
+    doc.globals.cur_field = 4;
 
-    extract(eeprom_data);
+    doc.extract(source.eeprom_data);
 
-    EXPECT_EQ(hardware.band, m.band);
-    EXPECT_EQ(hardware.spacing, m.spacing);
-    EXPECT_EQ(hardware.prescaler, m.prescaler);
-    EXPECT_EQ(hardware.injection, m.injection);
-    EXPECT_EQ(hardware.ref_osc, m.ref_osc);
-    EXPECT_EQ(hardware.if_freq, m.if_freq);
-    EXPECT_EQ(hardware.split, -12.5);
-    EXPECT_EQ(hardware.auto_band, 0);
-    EXPECT_EQ(globals.cur_chan, 0);
-    EXPECT_EQ(globals.top_chan, 0);
-    EXPECT_EQ(globals.cur_field, 4);
+    EXPECT_EQ(source.eeprom_data, source_before.eeprom_data);
+    EXPECT_EQ(source.hardware.band, m.band);
+    EXPECT_EQ(source.hardware.split, source_before.hardware.split);
+    EXPECT_EQ(doc.hardware.band, m.band);
+    EXPECT_EQ(doc.hardware.spacing, m.spacing);
+    EXPECT_EQ(doc.hardware.prescaler, m.prescaler);
+    EXPECT_EQ(doc.hardware.injection, m.injection);
+    EXPECT_EQ(doc.hardware.ref_osc, m.ref_osc);
+    EXPECT_EQ(doc.hardware.if_freq, m.if_freq);
+    EXPECT_EQ(doc.hardware.split, -12.5);
+    EXPECT_EQ(doc.hardware.auto_band, 0);
+    EXPECT_EQ(doc.globals.cur_chan, 0);
+    EXPECT_EQ(doc.globals.top_chan, 0);
+    EXPECT_EQ(doc.globals.cur_field, 4);
     const double band_default = m.band == 0 ? 134.0 : 450.0;
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE("CH-" + std::to_string(i + 1));
         const Channel& want = m.chan[i];
-        const Channel& got = globals.chan[i];
+        const Channel& got = doc.globals.chan[i];
         EXPECT_EQ(got.in_use, want.in_use);
         // An empty channel's frequencies are not stored.
         EXPECT_EQ(got.rx_freq, want.in_use ? want.rx_freq : band_default);
@@ -167,20 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- decoding foreign images -----------------------------------------------
 
-TEST_F(ImageTest, TheNameFieldIsCutBetweenCharacters) {
+TEST(Image, TheNameFieldIsCutBetweenCharacters) {
     const struct {
         const char* name;
         std::string base, ext;
     } cases[] = {
-        {"dir/Ärgerli.ch", "\xC3\x84rgerli", "ch"},  // 8 bytes, whole
-        {"aaaaaaaÄ.ch", "aaaaaaa", "ch"},            // Ä would be cut in two
-        {"abc.\xC3\xA9\xC3\xA9", "abc", "\xC3\xA9"}, // "éé" is 4 bytes
-        {"aaaaaaa\xC4x.ch", "aaaaaaa\xC4", "ch"},    // no UTF-8: cut at 8
+        {"dir/\xC3\x84rgerli.ch", "\xC3\x84rgerli", "ch"}, // 8 bytes, whole
+        {"aaaaaaa\xC3\x84.ch", "aaaaaaa", "ch"},           // the last character would be cut in two
+        {"abc.\xC3\xA9\xC3\xA9", "abc", "\xC3\xA9"},       // two 2-byte characters in 3 bytes
+        {"aaaaaaa\xC4x.ch", "aaaaaaa\xC4", "ch"},          // no UTF-8: cut at 8
     };
+    const Document start;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Image image;
-        format(image, c.name);
+        const Image image = start.format(c.name, dealer);
         const auto field = [&](size_t at, size_t size) {
             std::string text(image.begin() + long(at), image.begin() + long(at + size));
             return text.substr(0, text.find('\0'));
@@ -190,18 +190,20 @@ TEST_F(ImageTest, TheNameFieldIsCutBetweenCharacters) {
     }
 }
 
-TEST_F(ImageTest, AllZeroImage) {
+TEST(Image, AllZeroImage) {
     const Image zeros{};
-    hardware.split = 3.5;
-    extract(zeros);
-    EXPECT_EQ(hardware.band, 1);
-    EXPECT_EQ(hardware.prescaler, 0);
-    EXPECT_EQ(hardware.spacing, 0);
-    EXPECT_EQ(hardware.injection, 0);
-    EXPECT_EQ(hardware.ref_osc, 0);
-    EXPECT_EQ(hardware.if_freq, 0.0);
-    EXPECT_EQ(hardware.split, 3.5);
-    for (const Channel& c : globals.chan) {
+    Hardware before;
+    before.split = 3.5;
+    const Decoded decoded = extract(zeros, before);
+    EXPECT_EQ(decoded.hardware.band, 1);
+    EXPECT_EQ(decoded.hardware.prescaler, 0);
+    EXPECT_EQ(decoded.hardware.spacing, 0);
+    EXPECT_EQ(decoded.hardware.injection, 0);
+    EXPECT_EQ(decoded.hardware.ref_osc, 0);
+    EXPECT_EQ(decoded.hardware.if_freq, 0.0);
+    EXPECT_EQ(decoded.hardware.split, 3.5);
+    EXPECT_EQ(before.band, 0);
+    for (const Channel& c : decoded.chan) {
         EXPECT_EQ(c.in_use, 1);
         EXPECT_EQ(c.tone_type, 0);
         EXPECT_EQ(c.rx_freq, 450.0);
@@ -209,18 +211,18 @@ TEST_F(ImageTest, AllZeroImage) {
     }
 }
 
-TEST_F(ImageTest, EmptyChannelOneMakesTheBandUhf) {
+TEST(Image, EmptyChannelOneMakesTheBandUhf) {
     // Channel 2 holds a VHF channel at 146.520 MHz.
     Image image{};
     image[0] = 0x50;
     image[4] = 0x80;
     const std::array<uint8_t, 9> vhf = {0x00, 0, 0, 0x14, 0x65, 0x20, 0x14, 0x65, 0x20};
     std::copy(vhf.begin(), vhf.end(), image.begin() + 13);
-    extract(image);
-    EXPECT_EQ(hardware.band, 1);
-    EXPECT_EQ(globals.chan[0].in_use, 0);
-    EXPECT_EQ(globals.chan[0].rx_freq, 450.0);
-    EXPECT_EQ(globals.chan[1].rx_freq, 400.0);
+    const Decoded decoded = extract(image, Hardware{});
+    EXPECT_EQ(decoded.hardware.band, 1);
+    EXPECT_EQ(decoded.chan[0].in_use, 0);
+    EXPECT_EQ(decoded.chan[0].rx_freq, 450.0);
+    EXPECT_EQ(decoded.chan[1].rx_freq, 400.0);
 }
 
 // --- the name field --------------------------------------------------------
@@ -230,15 +232,15 @@ struct NameCase {
     std::string field; // bytes 58 to 68
 };
 
-class NameField : public ImageTest, public ::testing::WithParamInterface<NameCase> {};
+class NameField : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameField, StaysInsideItsElevenBytes) {
-    Image image;
-    format(image, GetParam().name);
+    const Hardware hw;
+    const RadioSys rs;
+    const Image image = format(hw, rs.chan, GetParam().name, dealer);
     EXPECT_EQ(std::string(image.begin() + 58, image.begin() + 69), GetParam().field);
     EXPECT_EQ(image[69], image_sum(image));
-    Image reference;
-    format(reference, "");
+    const Image reference = format(hw, rs.chan, "", dealer);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 58, reference.begin()));
 }
 

@@ -1,6 +1,6 @@
-#include "radio/channel.h"
+#include "model/channel.h"
 
-#include "radio/hardware.h"
+#include "model/hardware.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ void Channel::format(std::span<uint8_t, channel_bytes> rec) const {
     }
 }
 
-void Channel::extract(std::span<const uint8_t, channel_bytes> rec) {
+void Channel::extract(std::span<const uint8_t, channel_bytes> rec, Hardware& hw) {
     const uint8_t flags = rec[0];
     in_use = (flags & 0x80) == 0;
     tx_inhibit = flags >> 6 & 1;
@@ -134,7 +134,7 @@ void Channel::extract(std::span<const uint8_t, channel_bytes> rec) {
     // Decoded and checked even for an empty channel; the upward snap restores
     // the raster digits below 1 kHz that the record does not hold.
     rx_freq = get_freq(&rec[3]);
-    hardware.check_freq(&rx_freq);
+    hw.check_freq(&rx_freq);
     tx_freq = get_freq(&rec[6]);
-    hardware.check_freq(&tx_freq);
+    hw.check_freq(&tx_freq);
 }

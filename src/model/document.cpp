@@ -1,0 +1,20 @@
+#include "model/document.h"
+
+Document doc;
+
+void Document::extract(std::span<const uint8_t, eeprom_size> image) {
+    Decoded decoded = ::extract(image, hardware);
+    hardware = decoded.hardware;
+    globals.chan = decoded.chan;
+    globals.cur_chan = globals.top_chan = 0;
+}
+
+Image Document::format(const char* name, int privilege) const {
+    return ::format(hardware, globals.chan, name, privilege);
+}
+
+void reset_data_model() {
+    doc.hardware = Hardware{};
+    doc.globals = RadioSys{};
+    doc.eeprom_data.fill(0);
+}
