@@ -4,8 +4,8 @@
 set -eu
 
 # dpkg-dev and file: dpkg-shlibdeps for the package; ncurses-bin: tic for the
-# terminal tests.
-need=(g++ cmake make libgtest-dev libgmock-dev tmux dpkg-dev file ncurses-bin)
+# terminal tests; xterm, xvfb and xdotool: the test in a real xterm.
+need=(g++ cmake make libgtest-dev libgmock-dev tmux dpkg-dev file ncurses-bin xterm xvfb xdotool)
 for extra in "$@"; do need+=("$extra"); done
 # The programs the CSV tests check rq540 against; where one cannot be
 # installed, its tests are skipped rather than the build stopped.
