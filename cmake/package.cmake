@@ -19,6 +19,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# tavo-print hands reports to CUPS's lp.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
+# bash-completion loads the rq540 completion when rq540 is first completed
+# (the completion itself needs none of its helpers); tavo-print hands reports
+# to CUPS's lp.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, cups-client")
 include(CPack)

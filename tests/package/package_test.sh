@@ -58,7 +58,8 @@ grep -q "^\.TH TAVO 1 .*\"TAVO $version\"" "$root/usr/share/man/man1/tavo.1" ||
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libc6* && $depends == *libstdc++6* ]] || fail "Depends: $depends"
-[[ $(dpkg-deb -f "$deb" Recommends) == *cups-client* ]] || fail "Recommends no cups-client"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *bash-completion* && $recommends == *cups-client* ]] || fail "Recommends: $recommends"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "Version"
 
 # The index was made from the help file: as new, and pointing at its markers.
