@@ -1,10 +1,9 @@
 # Include-graph check, run as a test: cmake -DSOURCE_DIR=… -DGRAPH=… -P this.
 #
 # Every file under src/ belongs to one library (or program): a source to the
-# target that builds it, a header to the target that builds the source of the
-# same name beside it, else to the library named after its folder. A quoted
-# include of a header of another target is allowed only when the including
-# file's target links that target directly. GRAPH holds the targets as
+# target that builds it, a header to the library named after its folder. A
+# quoted include of a header of another target is allowed only when the
+# including file's target links that target directly. GRAPH holds the targets as
 # "name|direct libraries|sources", written by tavo_include_graph().
 
 cmake_minimum_required(VERSION 3.20)
@@ -29,15 +28,11 @@ foreach(line ${lines})
   endforeach()
 endforeach()
 
-# Sets `out` to the target that owns `rel` (a path relative to SOURCE_DIR).
+# Sets `out` to the target that owns `rel` (a path relative to SOURCE_DIR):
+# the one that builds it, else the library named after its folder.
 function(owner_of rel out)
   if(DEFINED owner_${rel})
     set(${out} ${owner_${rel}} PARENT_SCOPE)
-    return()
-  endif()
-  string(REGEX REPLACE "\\.h$" ".cpp" beside ${rel})
-  if(DEFINED owner_${beside})
-    set(${out} ${owner_${beside}} PARENT_SCOPE)
     return()
   endif()
   string(REGEX MATCH "^src/([^/]+)/" folder ${rel})

@@ -1,29 +1,23 @@
-# tavo_library(NAME [SOURCES files...] [EXCLUDE files...] [DEPENDS libs...])
-# Builds src/NAME/*.cpp (or the given sources) into the static library tavo_NAME.
+# tavo_library(NAME [DEPENDS libs...])
+# Builds src/NAME/*.cpp into the static library tavo_NAME.
 function(tavo_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;EXCLUDE" ${ARGN})
-  if(ARG_SOURCES)
-    set(srcs)
-    # Globbed, so a source that appears later is picked up by the next build.
-    foreach(src ${ARG_SOURCES})
-      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${src})
-      list(APPEND srcs ${found})
-    endforeach()
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
-    foreach(ex ${ARG_EXCLUDE})
-      list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${ex})
-    endforeach()
-  endif()
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  # Globbed, so a source that appears later is picked up by the next build.
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  # The library exports its own folder only, as include/NAME/NAME in the
+  # build tree, so that "NAME/x.h" is found by what links it and by nothing
+  # else.
+  set(exported ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${exported})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${name} ${exported}/${name} SYMBOLIC)
   if(srcs)
     add_library(tavo_${name} STATIC ${srcs})
-    target_include_directories(tavo_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     set(scope PUBLIC)
   else()
     add_library(tavo_${name} INTERFACE)
-    target_include_directories(tavo_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
     set(scope INTERFACE)
   endif()
+  target_include_directories(tavo_${name} ${scope} ${exported})
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(tavo_${name} ${scope} tavo_${dep})
   endforeach()
@@ -76,11 +70,12 @@ function(tavo_include_graph)
                    -P ${CMAKE_SOURCE_DIR}/cmake/include_graph.cmake)
 endfunction()
 
-# tavo_tests(NAME [PURE]): tests/NAME/*.cpp become the test program test_NAME.
-# tests/support holds the headless console and clock that every test program
-# but a PURE one (of a library below the platform) builds in.
+# tavo_tests(NAME [PURE] [LINKS libs...]): tests/NAME/*.cpp become the test
+# program test_NAME, on tavo_NAME and the LINKS the tests wire to it as the
+# program does. tests/support holds the headless console and clock that every
+# test program but a PURE one (of a library below the platform) builds in.
 function(tavo_tests name)
-  cmake_parse_arguments(ARG "PURE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "PURE" "" "LINKS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
     return()
@@ -92,6 +87,9 @@ function(tavo_tests name)
   add_executable(test_${name} ${srcs} ${support})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE tavo_${name} GTest::gmock GTest::gtest_main)
+  foreach(lib ${ARG_LINKS})
+    target_link_libraries(test_${name} PRIVATE tavo_${lib})
+  endforeach()
   target_compile_definitions(test_${name} PRIVATE
     TAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Table cases are named by their index: a struct printed as bytes makes an

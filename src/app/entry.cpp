@@ -4,7 +4,6 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "files/backup.h"
-#include "link/image_hook.h"
 #include "model/document.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
@@ -64,13 +63,11 @@ int tavo_main(int argc, char** argv) {
     }
     platform::set_termination_hook(on_termination);
     platform::set_size_quit_hook(on_size_quit);
-    set_image_hook(back_up_image);
     int status;
     {
         ProgramObjects objects;
         status = program_main(argc, argv);
     }
-    set_image_hook(nullptr);
     platform::set_size_quit_hook(nullptr);
     platform::set_termination_hook(nullptr);
     return status;

@@ -2,6 +2,7 @@
 
 #include "app/config_menu.h"
 #include "app/screen.h"
+#include "files/backup.h"
 #include "files/criterr.h"
 #include "files/files.h"
 #include "help/help.h"
@@ -188,10 +189,11 @@ After run_command(int code) {
         edit_hardware();
         break;
     case cmd_upload:
-        upload();
+        upload([](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "read"); });
         break;
     case cmd_download:
-        download();
+        download(
+            [](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "write"); });
         break;
     case cmd_info:
         show_information();

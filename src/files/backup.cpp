@@ -100,9 +100,8 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
     return {"", about_dir("NO FREE NAME IN ", dir)};
 }
 
-void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way) {
-    const Backup backup =
-        save_backup(image, doc.hardware.split, way == Crossing::read ? "read" : "write");
+void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind) {
+    const Backup backup = save_backup(image, doc.hardware.split, kind);
     if (backup.reason.empty()) return;
     // Left for the rest of the transfer; the main loop writes its own
     // message line again afterwards.

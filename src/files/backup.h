@@ -5,7 +5,6 @@
 // never deletes one.
 #pragma once
 
-#include "link/image_hook.h"
 #include "model/image.h"
 
 #include <cstdint>
@@ -32,9 +31,10 @@ struct Backup {
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
                    std::time_t when = std::time(nullptr));
 
-// The transfers' image hook: keeps the image with the current split; when it
-// cannot, the message line says why and the transfer goes on.
-void back_up_image(std::span<const uint8_t, eeprom_size> image, Crossing way);
+// What the program hands the transfers: keeps the image that crossed the
+// lead, `kind` "read" or "write", with the current split; when it cannot,
+// the message line says why and the transfer goes on.
+void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind);
 
 // For the termination hook: keeps the current data as an -unsaved backup
 // when they have changes not saved; what was written, or why nothing was.

@@ -1,15 +1,14 @@
 #include "files/criterr.h"
+#include "tui/criterr.h"
 
-#include "link/waits.h"
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "tui/waits.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-
-int16_t crit_err_flag = 0;
 
 const std::array<const char*, 13> drive_error_messages = {
     "WRITE PROTECTED", "NO SUCH DRIVE", "NOT READY",          "UNKNOWN COMMAND",  "DATA ERROR",

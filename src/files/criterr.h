@@ -5,10 +5,6 @@
 #include <array>
 #include <cstdint>
 
-// The DOS error code of the last device error the user cancelled; the
-// operations that probe a device test it and clear it to 0.
-extern int16_t crit_err_flag;
-
 // Texts of the DOS critical-error codes 0 to 12.
 extern const std::array<const char*, 13> drive_error_messages;
 

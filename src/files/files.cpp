@@ -2,7 +2,6 @@
 
 #include "files/directory.h"
 #include "files/fselect.h"
-#include "link/waits.h"
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
@@ -14,6 +13,7 @@
 #include "tui/button.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
+#include "tui/waits.h"
 
 #include <algorithm>
 #include <array>

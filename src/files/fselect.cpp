@@ -1,6 +1,5 @@
 #include "files/fselect.h"
 
-#include "link/waits.h"
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -8,6 +7,7 @@
 #include "platform/keys.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
+#include "tui/waits.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "link/clone.h"
 
 #include "link/transfer.h"
-#include "link/waits.h"
 #include "model/settings.h"
 #include "platform/serial.h"
+#include "tui/waits.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 #include "link/clone.h"
-#include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
-#include "link/waits.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
 #include "tui/box.h"
+#include "tui/waits.h"
 
-void download() {
+void download(const ImageCrossed& crossed) {
     const PortRelease release;
     if (!port_ready()) return;
     zBox box(6, 20, 10, 40, settings.download_atr, 1);
@@ -23,7 +22,7 @@ void download() {
 
     flush_port();
     doc.eeprom_data = doc.format(doc.curr_file, settings.privilege);
-    image_crossed(doc.eeprom_data, Crossing::write);
+    if (crossed) crossed(doc.eeprom_data);
     const auto starting = [&box] {
         bar_column = 12;
         spinner_column = 24;

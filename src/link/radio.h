@@ -1,7 +1,12 @@
 // The cloning transfers over the serial lead.
 #pragma once
 
+#include "model/image.h"
 #include "platform/port_result.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
 
 // Opens com_port for a transfer, held for this program alone, and sets it up
 // for cloning. No fault when the port is ready; otherwise why not, with the
@@ -18,5 +23,12 @@ struct PortRelease {
     ~PortRelease() { release_port(); }
 };
 void flush_port(); // drops one waiting byte, if any
-void upload();     // RADIO, UPLOAD: read the image from the radio
-void download();   // RADIO, DOWNLOAD: write the image to the radio
+
+// Is handed the image that crossed the lead: a read once its sum is right, a
+// write once it is formatted. The program keeps them as backups; the
+// transfers need not know how.
+using ImageCrossed = std::function<void(std::span<const uint8_t, eeprom_size> image)>;
+
+void upload(const ImageCrossed& crossed = nullptr); // RADIO, UPLOAD: read the image from the radio
+void download(
+    const ImageCrossed& crossed = nullptr); // RADIO, DOWNLOAD: write the image to the radio

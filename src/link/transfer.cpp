@@ -1,13 +1,13 @@
 #include "link/transfer.h"
 
 #include "link/radio.h"
-#include "link/waits.h"
 #include "model/settings.h"
 #include "platform/console.h"
 #include "tui/box.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
 #include "tui/screen.h"
+#include "tui/waits.h"
 
 #include <string>
 

@@ -1,8 +1,6 @@
 #include "link/clone.h"
-#include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer.h"
-#include "link/waits.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
@@ -11,6 +9,7 @@
 #include "radio/channel_list.h"
 #include "tui/box.h"
 #include "tui/button.h"
+#include "tui/waits.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +42,7 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
 
 // The whole exchange inside the transfer box. True when `image` arrived
 // whole with a right sum and the operator agreed to replace the current data.
-bool receive_image(Image& image) {
+bool receive_image(Image& image, const ImageCrossed& crossed) {
     zBox box(6, 20, 9, 38, settings.upload_atr, 1);
     box.rowcol(1, 3);
     box.puts("U P L O A D    F U N C T I O N");
@@ -109,7 +108,7 @@ bool receive_image(Image& image) {
         return false;
     }
     // Kept before the question, so that a declined image is not lost.
-    image_crossed(image, Crossing::read);
+    if (crossed) crossed(image);
     show_success(box, 5, settings.upload_atr);
 
     if (!doc.data_edited) return true;
@@ -133,11 +132,11 @@ void take_name(const Image& image) {
 
 } // namespace
 
-void upload() {
+void upload(const ImageCrossed& crossed) {
     const PortRelease release;
     if (!port_ready()) return;
     Image image{};
-    if (!receive_image(image)) return;
+    if (!receive_image(image, crossed)) return;
     doc.eeprom_data = image;
     doc.extract(doc.eeprom_data);
     take_name(doc.eeprom_data);

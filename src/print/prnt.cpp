@@ -1,6 +1,5 @@
 #include "print/prnt.h"
 
-#include "files/criterr.h"
 #include "model/channels.h"
 #include "model/document.h"
 #include "model/hardware.h"
@@ -9,6 +8,7 @@
 #include "platform/file_names.h"
 #include "print/report.h"
 #include "tui/button.h"
+#include "tui/criterr.h"
 #include "tui/notice.h"
 
 #include <string>

@@ -4,11 +4,11 @@
 
 #include "editors/sedit.h"
 #include "help/help.h"
-#include "link/waits.h"
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "tui/eq.h"
+#include "tui/waits.h"
 
 #include <string_view>
 

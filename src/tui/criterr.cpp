@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 
 ce_handler_t zCEHandler::useptr = nullptr;
+int16_t crit_err_flag = 0;
 
 namespace {
 

@@ -3,9 +3,15 @@
 // handler installed last, which answers retry or fail.
 #pragma once
 
+#include <cstdint>
+
 // handler(drive letter or 0 for a character device, AX, error code) -> the
 // answer: 1 retry, 3 fail.
 using ce_handler_t = int (*)(int drive, int ax, int code);
+
+// The DOS error code of the last device error the user cancelled, left by
+// the handler; the operations that probe a device test it and clear it to 0.
+extern int16_t crit_err_flag;
 
 class zCEHandler {
   public:

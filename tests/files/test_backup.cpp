@@ -1,7 +1,6 @@
 #include "files/backup.h"
 
 #include "files/files.h"
-#include "link/image_hook.h"
 #include "link/radio.h"
 #include "link/transfer_fixture.h"
 #include "model/channels.h"
@@ -81,11 +80,16 @@ uint16_t ch(char c) {
 
 class Backups : public test::TransferTest {
   protected:
-    Backups() {
-        doc.hardware.split = -4.6;
-        set_image_hook(back_up_image);
+    Backups() { doc.hardware.split = -4.6; }
+
+    // The transfers as the program runs them, keeping their backups.
+    static void upload() {
+        ::upload([](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "read"); });
     }
-    ~Backups() override { set_image_hook(nullptr); }
+    static void download() {
+        ::download(
+            [](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "write"); });
+    }
 
     // Every entry of the backup directory, hidden ones too, in name order.
     std::vector<std::string> backups() const {

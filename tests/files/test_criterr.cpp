@@ -1,4 +1,5 @@
 #include "files/criterr.h"
+#include "tui/criterr.h"
 
 #include "files_test.h"
 

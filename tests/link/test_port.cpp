@@ -82,7 +82,8 @@ TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
         {PortFault::in_use, true, "/dev/ttyUSB0: in use by another program"},
         {PortFault::not_serial, true, "/dev/ttyUSB0: not a serial device"},
     };
-    for (const Transfer t : {Transfer{"upload", upload}, Transfer{"download", download}}) {
+    for (const Transfer t :
+         {Transfer{"upload", [] { upload(); }}, Transfer{"download", [] { download(); }}}) {
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(std::string(t.name) + ": " + r.line);
             platform::FakeSerial port_radio;

@@ -4,7 +4,6 @@
 // known memory image.
 #pragma once
 
-#include "link/waits.h"
 #include "model/channels.h"
 #include "model/document.h"
 #include "model/hardware.h"
@@ -14,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/fake_serial.h"
 #include "support/toolkit.h"
+#include "tui/waits.h"
 
 #include <gtest/gtest.h>
 

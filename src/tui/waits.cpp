@@ -1,4 +1,4 @@
-#include "link/waits.h"
+#include "tui/waits.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -1,4 +1,4 @@
-#include "link/waits.h"
+#include "tui/waits.h"
 
 #include "platform/dos.h"
 #include "platform/keys.h"
