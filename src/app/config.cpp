@@ -2,7 +2,9 @@
 
 #include "model/settings.h"
 #include "platform/dos.h"
+#include "platform/whole_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 const std::array<colour_values, colour_set_count> color_sets{{
@@ -43,8 +45,9 @@ const std::array<signed char*, colour_set_count> attribute_sets{
 
 namespace {
 
-// Written first and renamed over TAVO.CFG, so the file is never left short.
-constexpr const char* temp_name = "TAVO.CFG.tmp";
+// Set when TAVO.CFG is something other than a regular file (a FIFO, a
+// device, a directory): then it is neither read nor replaced for the run.
+bool left_alone = false;
 
 using config_bytes = std::array<uint8_t, config_size>;
 
@@ -57,7 +60,10 @@ void load_sets(const config_bytes& bytes) {
 // configuration menu can switch between.
 bool read_file(config_bytes& bytes) {
     auto file = platform::File::open(config_name, "r");
-    if (!file) return false;
+    if (!file) {
+        left_alone = errno == EINVAL || errno == EISDIR;
+        return false;
+    }
     if (file->read(bytes.data(), 1, bytes.size()) != bytes.size()) return false;
     const int type = bytes[0] | bytes[1] << 8;
     return type == 0 || type == 1;
@@ -73,6 +79,7 @@ void load_defaults(int type) {
 
 void read_config() {
     config_bytes bytes{};
+    left_alone = false;
     if (read_file(bytes)) {
         settings.vdu_type = int16_t(bytes[0] | bytes[1] << 8);
         load_sets(bytes);
@@ -90,11 +97,8 @@ void write_config() {
     for (int s = 0; s < colour_set_count; ++s)
         std::memcpy(&bytes[2 + 5 * s], attribute_sets[s], 5);
 
-    auto file = platform::File::open(temp_name, "w");
-    if (!file) return;
-    const bool written = file->write(bytes.data(), 1, bytes.size()) == bytes.size();
-    const bool closed = file->close();
-    file.reset();
-    if (!written || !closed || !platform::replace_file(temp_name, config_name))
-        platform::remove_file(temp_name);
+    if (left_alone) return;
+    auto whole = platform::WholeFile::create(config_name, "w");
+    if (!whole) return;
+    if (whole->file().write(bytes.data(), 1, bytes.size()) == bytes.size()) whole->commit();
 }

@@ -23,8 +23,11 @@ inline constexpr int config_size = 2 + 5 * colour_set_count;
 // Fills vdu_type and the twelve sets from TAVO.CFG in the working directory.
 // A file that is missing, short or names an unknown display type gives the
 // MONO values with vdu_type 1, and a good file is written in its place.
+// A TAVO.CFG that is no regular file gives the same values and is left
+// alone for the run.
 void read_config();
-// Writes TAVO.CFG whole; does nothing when the file cannot be written.
+// Writes TAVO.CFG whole; does nothing when the file cannot be written or
+// is left alone.
 void write_config();
 // The built-in values into the twelve sets: COLOR for type 0, else MONO.
 void load_defaults(int type);

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
+#include "platform/whole_file.h"
 #include "radio/channel_list.h"
 #include "tui/button.h"
 #include "tui/eq.h"
@@ -72,16 +73,6 @@ bool overwrite_agreed(const char* name) {
     return answer == 1;
 }
 
-// The file is written under this name beside the target and renamed over it
-// once complete, so the old file stays whole until the new one is.
-std::string temporary_name(const char* name) {
-    const std::string n = name;
-    const size_t slash = n.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : n.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
-    return dir + "." + base + ".tmp";
-}
-
 std::array<uint8_t, split_size> encode_split(double split) {
     const uint64_t bits = std::bit_cast<uint64_t>(split);
     std::array<uint8_t, split_size> bytes;
@@ -115,20 +106,12 @@ void set_current_file(const char* name) {
 
 Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
                         double split) {
-    const std::string temp = temporary_name(name);
-    auto file = platform::File::open(temp.c_str(), "wb");
-    if (!file) return Written::not_created;
+    auto whole = platform::WholeFile::create(name);
+    if (!whole) return Written::not_created;
     const auto split_bytes = encode_split(split);
-    bool ok = file->write(image.data(), image.size(), 1) == 1;
-    ok = ok && file->write(split_bytes.data(), split_bytes.size(), 1) == 1;
-    ok = file->close() && ok;
-    file.reset();
-    ok = ok && platform::replace_file(temp.c_str(), name);
-    if (!ok) {
-        platform::remove_file(temp.c_str());
-        return Written::failed;
-    }
-    return Written::ok;
+    bool ok = whole->file().write(image.data(), image.size(), 1) == 1;
+    ok = ok && whole->file().write(split_bytes.data(), split_bytes.size(), 1) == 1;
+    return ok && whole->commit() ? Written::ok : Written::failed;
 }
 
 void disc_save() {

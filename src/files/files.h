@@ -10,9 +10,10 @@
 inline constexpr std::size_t split_size = 8; // an IEEE double, least significant byte first
 inline constexpr std::size_t data_file_size = 70 + split_size;
 
-// Writes `image` and `split` under a temporary name beside `name`, then puts
-// that file in place of `name`, so an old file stays whole until the new one
-// is. After a failure the temporary file is gone.
+// Writes `image` and `split` as the whole file `name` (see
+// platform::WholeFile): an old file stays whole until the new one is, and
+// after a failure the temporary file is gone. not_created when the
+// temporary could not be made.
 enum class Written { ok, not_created, failed };
 Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
                         double split);

@@ -1,9 +1,9 @@
 #include "help/help.h"
 
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exe_path.h"
 #include "platform/keys.h"
+#include "platform/whole_file.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
 #include "tui/scroll.h"
@@ -211,24 +211,18 @@ void Help::open_index(const std::string& dir, bool installed, int64_t help_mtime
 }
 
 bool write_help_index(platform::File& help_file, const char* index_name) {
-    // Written aside and renamed into place, so that an index cut short by a
-    // full disk never passes for a current one. The clock keeps two programs
-    // starting at once apart.
-    const std::string temp = std::string(index_name) + "." +
-                             std::to_string(platform::clock().now_us() % 1000000) + ".tmp";
-    auto out = platform::File::open(temp.c_str(), "w");
-    if (!out) return false;
+    // Written whole, so that an index cut short by a full disk never passes
+    // for a current one.
+    auto whole = platform::WholeFile::create(index_name, "w");
+    if (!whole) return false;
+    platform::File& out = whole->file();
     bool ok = help_file.seek(0, 0) == 0;
     char chunk[Help::chunk_chars + 1];
     while (ok && !help_file.eof() && read_chunk(help_file, chunk)) {
         if (chunk[0] == '\\')
-            ok = out->printf("%d, %ld\n", marker_topic(chunk + 1), help_file.tell()) >= 0;
+            ok = out.printf("%d, %ld\n", marker_topic(chunk + 1), help_file.tell()) >= 0;
     }
-    ok = ok && !help_file.error();
-    ok = out->close() && ok;
-    ok = ok && platform::replace_file(temp.c_str(), index_name);
-    if (!ok) platform::remove_file(temp.c_str());
-    return ok;
+    return ok && !help_file.error() && whole->commit();
 }
 
 int Help::make_new_indx(const char* name) {

@@ -40,8 +40,8 @@ void SystemClock::sleep_us(int64_t us) {
         until.tv_sec += 1;
         until.tv_nsec -= 1'000'000'000;
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0)
+        end_if_told();
 }
 
 int64_t ManualClock::ms_since_midnight() {

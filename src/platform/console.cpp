@@ -177,6 +177,10 @@ void before_block() {
     if (current) current->refresh();
 }
 
+void end_if_told() {
+    if (current) current->end_if_told();
+}
+
 void set_termination_hook(termination_hook_t hook) {
     on_termination = hook;
 }

@@ -112,6 +112,9 @@ class Console {
     virtual void pump(int64_t timeout_us) = 0;
     // Sends the cells that changed to the device.
     virtual void refresh() = 0;
+    // Ends the program now when it has been told to end (see
+    // termination_hook); a back end without signals does nothing.
+    virtual void end_if_told() {}
 
   protected:
     // Back ends feed the input state through these.
@@ -150,6 +153,11 @@ bool has_console();
 // Called before anything blocks (a sleep, a wait on a device): the screen is
 // brought up to date first, so that what the user sees is never stale.
 void before_block();
+
+// For every wait that a signal interrupts (a sleep, a device, a command):
+// when the signal was one that ends the program, it ends here, as it would
+// at the console's next pump, instead of waiting on.
+void end_if_told();
 
 // Runs when the program is told to end (SIGTERM, SIGHUP, SIGINT), before the
 // terminal is restored and the program exits with 128 + the signal number:

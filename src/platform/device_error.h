@@ -2,6 +2,7 @@
 // and the offer of a device error to the installed handler.
 #pragma once
 
+#include "platform/console.h"
 #include "platform/dos.h"
 
 #include <cerrno>
@@ -20,7 +21,8 @@ int injected_failure(FileOp op, std::string_view name, std::string_view other_na
 bool offer_retry(int err, FileOp op, Device device);
 
 // Runs `call` (a system call answering -1 with errno set on failure) until it
-// succeeds or fails for good. An injected failure takes the place of a call,
+// succeeds or fails for good; a signal that interrupts it and ends the
+// program ends it from here. An injected failure takes the place of a call,
 // so both meet the handler in the same way. On failure errno holds the error.
 template <class Call>
 auto retrying(FileOp op, Device device, std::string_view name, Call call,
@@ -31,7 +33,12 @@ auto retrying(FileOp op, Device device, std::string_view name, Call call,
             auto result = call();
             if (result != -1) return result;
             err = errno;
-            if (err == EINTR) continue;
+            if (err == EINTR) {
+                // A signal that ends the program ends it here, not after
+                // the call has been started again.
+                end_if_told();
+                continue;
+            }
         }
         if (!offer_retry(err, op, device)) {
             errno = err;

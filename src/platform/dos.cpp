@@ -179,7 +179,8 @@ std::unique_ptr<File> File::open(const char* name, const char* mode) {
         impl->writable = update;
         break;
     case 'w':
-        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        flags |= std::strchr(mode, 'x') ? O_EXCL | O_NOFOLLOW : O_TRUNC;
         impl->writable = true;
         impl->readable = update;
         break;
@@ -205,17 +206,33 @@ std::unique_ptr<File> File::open(const char* name, const char* mode) {
         return std::unique_ptr<File>(new File(std::move(impl)));
     }
 
-    const int fd =
-        retrying(FileOp::open, Device::file, impl->name, [&] { return ::open(name, flags, 0666); });
+    // Opened without blocking, so that a FIFO or a device under the name
+    // cannot hold the program before it has been looked at.
+    const int fd = retrying(FileOp::open, Device::file, impl->name,
+                            [&] { return ::open(name, flags | O_NONBLOCK, 0666); });
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int refused = 0;
+    if (fstat(fd, &st) != 0)
+        refused = errno;
+    else if (S_ISDIR(st.st_mode))
+        refused = EISDIR;
+    else if (impl->readable && !S_ISREG(st.st_mode))
+        refused = EINVAL;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = errno;
+    if (refused) {
         ::close(fd);
+        errno = refused;
         return nullptr;
     }
     impl->fd = fd;
     impl->regular = S_ISREG(st.st_mode);
     return std::unique_ptr<File>(new File(std::move(impl)));
+}
+
+int File::descriptor() const {
+    return impl_->fd;
 }
 
 size_t File::read(void* buffer, size_t size, size_t count) {

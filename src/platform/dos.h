@@ -24,6 +24,12 @@ namespace platform {
 // exits with a status other than 0. Nothing is created in place of a
 // missing device.
 //
+// Nothing is opened in a way that can block: a name opened for reading
+// ("r", "rb", "r+") is used only when it is a regular file, and otherwise
+// fails with errno EISDIR (a directory) or EINVAL (a FIFO, a device, a
+// socket). "wbx" and "wx" create a new file and fail when anything, a link
+// included, already has the name.
+//
 // A device error (see set_device_error_handler) is offered to the handler
 // before an operation fails.
 class File {
@@ -52,7 +58,9 @@ class File {
     struct Impl;
 
   private:
+    friend class WholeFile;
     explicit File(std::unique_ptr<Impl> impl);
+    int descriptor() const;
     std::unique_ptr<Impl> impl_;
 };
 

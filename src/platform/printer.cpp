@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include "platform/console.h"
 #include "platform/device_error.h"
 
 #include <cctype>
@@ -102,8 +103,11 @@ int start_command(const std::vector<std::string>& words, pid_t& child) {
 
 // Opens a device or an existing file without creating one: a missing device
 // must be reported, not replaced by a new file. A regular file is emptied.
+// The open does not block, so a FIFO without a reader (ENXIO) or a device
+// that does not answer is not ready at once; once open, the printer is
+// written with blocking writes, so a slow one still prints whole.
 int open_path(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st {};
     int err = 0;
@@ -112,6 +116,8 @@ int open_path(const std::string& path) {
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
     else if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
+        err = errno;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         err = errno;
     if (err) {
         close(fd);
@@ -172,9 +178,9 @@ ssize_t write_to_command(int fd, const void* data, size_t size) {
 bool finish_command(pid_t child) {
     int status = 0;
     pid_t done;
-    do {
-        done = waitpid(child, &status, 0);
-    } while (done < 0 && errno == EINTR);
+    // A command that never ends holds the program only until it is told to end.
+    while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR)
+        end_if_told();
     return done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -174,7 +174,7 @@ class TermiosPorts final : public SerialPort {
             if (left <= 0) return;
             if (!p || p->fd < 0) {
                 timespec pause{time_t(left / 1'000'000), long(left % 1'000'000) * 1000};
-                nanosleep(&pause, nullptr);
+                if (nanosleep(&pause, nullptr) != 0) end_if_told();
                 continue;
             }
             if (wait_for(*p, POLLIN, left)) return;
@@ -224,6 +224,7 @@ class TermiosPorts final : public SerialPort {
         pollfd pfd{p.fd, events, 0};
         const timespec limit{time_t(us / 1'000'000), long(us % 1'000'000) * 1000};
         const int n = ppoll(&pfd, 1, &limit, nullptr);
+        if (n < 0 && errno == EINTR) end_if_told();
         if (n <= 0) return false;
         if (pfd.revents & events) return true;
         if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) close_port(p);

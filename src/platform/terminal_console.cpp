@@ -327,14 +327,17 @@ void TerminalConsole::handle_signals() {
         resized = 0;
         update_size();
     }
-    if (end_signal && !ending_) {
-        ending_ = true;
-        const int sig = end_signal;
-        if (termination_hook_t hook = termination_hook()) hook(sig);
-        restore_terminal();
-        std::fflush(nullptr);
-        ::_exit(128 + sig);
-    }
+    end_if_told();
+}
+
+void TerminalConsole::end_if_told() {
+    if (!end_signal || ending_) return;
+    ending_ = true;
+    const int sig = end_signal;
+    if (termination_hook_t hook = termination_hook()) hook(sig);
+    restore_terminal();
+    std::fflush(nullptr);
+    ::_exit(128 + sig);
 }
 
 void TerminalConsole::refresh() {

@@ -10,7 +10,8 @@
 // when the console is destroyed, at exit, on SIGTERM, SIGHUP and SIGINT, on a crash, and around
 // Ctrl-Z.
 //
-// SIGTERM, SIGHUP and SIGINT end the program at the next pump or refresh:
+// SIGTERM, SIGHUP and SIGINT end the program at the next pump or refresh,
+// or in any wait they interrupt (end_if_told):
 // the termination hook runs first, then the terminal is restored and the
 // program exits with 128 + the signal number.
 #pragma once
@@ -36,6 +37,7 @@ class TerminalConsole final : public Console {
     void beep() override;
     void pump(int64_t timeout_us) override;
     void refresh() override;
+    void end_if_told() override;
 
   private:
     TerminalConsole(int fd, bool utf8, bool colours16, int64_t esc_delay_us, uint8_t suspend);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -132,6 +134,49 @@ TEST(File, OpenFailsForMissingFilesDirectoriesAndBadModes) {
     EXPECT_FALSE(platform::File::open("MISSING.CH", "rb"));
     EXPECT_FALSE(platform::File::open(".", "r"));
     EXPECT_FALSE(platform::File::open("X.CH", "q"));
+}
+
+// A FIFO without a writer, a device without end and a directory under a
+// file's name are refused at once for reading, the FIFO without blocking.
+TEST(File, ReadingTakesOnlyRegularFilesAndNeverBlocks) {
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo("PIPE.CH", 0600), 0);
+    spit("REAL.CH", "data");
+    alarm(10); // a blocking open ends the test here
+    struct Case {
+        const char* name;
+        const char* mode;
+        int err;
+    };
+    for (const Case& c : {Case{"PIPE.CH", "rb", EINVAL}, Case{"PIPE.CH", "r", EINVAL},
+                          Case{"PIPE.CH", "r+", EINVAL}, Case{"/dev/zero", "rb", EINVAL},
+                          Case{".", "rb", EISDIR}}) {
+        errno = 0;
+        EXPECT_FALSE(platform::File::open(c.name, c.mode)) << c.name << " " << c.mode;
+        EXPECT_EQ(errno, c.err) << c.name << " " << c.mode;
+    }
+    alarm(0);
+    auto f = platform::File::open("REAL.CH", "rb");
+    ASSERT_TRUE(f);
+    char got[5] = {};
+    EXPECT_EQ(f->read(got, 1, 4), 4u);
+    EXPECT_STREQ(got, "data");
+}
+
+TEST(File, ExclusiveCreateRefusesAnyExistingNameAndLinks) {
+    test::TempDir dir;
+    spit("THERE.CH", "old");
+    ASSERT_EQ(symlink("THERE.CH", "LINK.CH"), 0);
+    ASSERT_EQ(symlink("NOWHERE.CH", "DANGLING.CH"), 0);
+    for (const char* name : {"THERE.CH", "LINK.CH", "DANGLING.CH"})
+        EXPECT_FALSE(platform::File::open(name, "wbx")) << name;
+    EXPECT_EQ(slurp("THERE.CH"), "old");
+    EXPECT_FALSE(std::ifstream("NOWHERE.CH"));
+    auto f = platform::File::open("NEW.CH", "wbx");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->write("new", 1, 3), 3u);
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(slurp("NEW.CH"), "new");
 }
 
 // --- device errors ------------------------------------------------------------

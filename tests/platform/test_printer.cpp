@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -94,6 +98,48 @@ TEST_F(Printer, UnopenablePrinterIsNotReady) {
         EXPECT_FALSE(platform::File::open("lpt1", "w")) << setting;
         EXPECT_EQ(codes, std::vector<int>{platform::dos_not_ready}) << setting;
     }
+}
+
+// A FIFO nobody reads is a printer that does not answer: not ready at once,
+// never a hang. With a reader it prints whole, however slowly it is read.
+TEST_F(Printer, FifoWithoutAReaderIsNotReadyWithOneAPrintsWhole) {
+    ASSERT_EQ(mkfifo("lp.fifo", 0600), 0);
+    setenv("TAVO_LPT1", dir.file("lp.fifo").c_str(), 1);
+    alarm(10); // a blocking open ends the test here
+    EXPECT_FALSE(platform::File::open("lpt1", "w"));
+    alarm(0);
+    EXPECT_EQ(codes, std::vector<int>{platform::dos_not_ready});
+
+    codes.clear();
+    const std::string report(200 * 1024, 'x'); // more than the pipe holds
+    const pid_t reader = fork();
+    if (reader == 0) {
+        const int fd = ::open("lp.fifo", O_RDONLY);
+        const int out = ::open("got.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            usleep(1000);
+            if (::write(out, buffer, size_t(n)) != n) _exit(1);
+        }
+        _exit(0);
+    }
+    // The reader has the FIFO open once a non-blocking writer gets in.
+    int probe = -1;
+    for (int i = 0; i < 500 && probe < 0; ++i) {
+        probe = ::open("lp.fifo", O_WRONLY | O_NONBLOCK);
+        if (probe < 0) usleep(10'000);
+    }
+    ASSERT_GE(probe, 0);
+    auto f = platform::File::open("lpt1", "wb");
+    ::close(probe);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->write(report.data(), 1, report.size()), report.size());
+    EXPECT_TRUE(f->close());
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(slurp("got.txt"), report);
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(Printer, RetryAfterThePrinterComesBack) {
