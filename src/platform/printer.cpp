@@ -178,6 +178,7 @@ ssize_t write_to_command(int fd, const void* data, size_t size) {
 bool finish_command(pid_t child) {
     int status = 0;
     pid_t done;
+    before_block();
     // A command that never ends holds the program only until it is told to end.
     while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR)
         end_if_told();

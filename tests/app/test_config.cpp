@@ -83,7 +83,7 @@ TEST_F(Config, ColorDefaultsAreWrittenAndReadBack) {
     ASSERT_EQ(file.size(), 62u);
     EXPECT_EQ(bytes(file.begin(), file.begin() + 7),
               (bytes{0x00, 0x00, 0x00, 0x71, 0x7F, 0x73, 0x7E}));
-    EXPECT_FALSE(std::filesystem::exists("TAVO.CFG.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(".TAVO.CFG.tmp"));
 
     reset_settings();
     read_config();
@@ -149,7 +149,7 @@ TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
         write_config();
         platform::clear_injected_failures();
         EXPECT_EQ(file_bytes(config_name), stored);
-        EXPECT_FALSE(std::filesystem::exists("TAVO.CFG.tmp"));
+        EXPECT_FALSE(std::filesystem::exists(".TAVO.CFG.tmp"));
     }
 }
 

@@ -97,6 +97,34 @@ TEST(Ending, ExitSignalsAndACrashRestoreTheTerminal) {
     }
 }
 
+// A print command that never ends holds the program only until it is told
+// to end; the unsaved changes are still kept.
+TEST(Ending, SigtermEndsAWaitForAPrintCommandThatNeverEnds) {
+    Launch launch;
+    launch.env = {"TAVO_LPT1=|sleep 1000"};
+    Session s(launch);
+    ASSERT_TRUE(s.to_main_screen());
+    ASSERT_TRUE(edit_ch2(s));
+    s.keys({"M-f"});
+    ASSERT_TRUE(s.wait_row(24, "  Load screen data from disk"));
+    s.keys({"p"});
+    ASSERT_TRUE(s.wait_text("SET UP PRINTER"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.wait_text("PRINTING ... PLEASE WAIT"));
+    const int pid = s.tavo_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(s.exit_status(), 128 + SIGTERM);
+    EXPECT_EQ(s.stty_after(), s.stty_before());
+    EXPECT_EQ(s.pane("#{alternate_on} #{mouse_any_flag}"), "0 0");
+    int unsaved = 0;
+    std::error_code ignored;
+    for (const auto& f :
+         fs::directory_iterator(s.root() / "home/.local/share/tavo/backups", ignored))
+        unsaved += f.path().filename().string().ends_with("-unsaved.ch");
+    EXPECT_EQ(unsaved, 1);
+}
+
 TEST(Ending, CtrlZHandsTheTerminalBackAndFgTakesItAgain) {
     Launch launch;
     launch.shell = true;
