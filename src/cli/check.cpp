@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
+#include "platform/printable.h"
 
 #include <algorithm>
 #include <array>
@@ -184,14 +185,14 @@ int run_check(std::span<const std::string> args, Io& io) {
         std::string why;
         const auto file = read_file_bytes(path, why);
         if (!file) {
-            complain(io, "check") << path << " " << why << "\n";
+            complain(io, "check") << platform::printable(path) << " " << why << "\n";
             status = exit_file;
             continue;
         }
         const auto found = check_data(file->bytes, file->size);
         for (const std::string& line : found)
-            io.out << path << ": " << line << "\n";
-        if (found.empty()) io.out << path << ": no faults found\n";
+            io.out << platform::printable(path) << ": " << line << "\n";
+        if (found.empty()) io.out << platform::printable(path) << ": no faults found\n";
         if (!found.empty() && status == exit_ok) status = exit_faults;
     }
     return status;

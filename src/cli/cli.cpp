@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
+#include "platform/printable.h"
 
 #include <array>
 #include <string_view>
@@ -54,7 +55,7 @@ std::ostream& complain(Io& io, std::string_view command) {
 }
 
 int usage_error(Io& io, std::string_view command, const std::string& message) {
-    complain(io, command) << message << "\n";
+    complain(io, command) << platform::printable(message) << "\n";
     io.err << "Try 'rq540 " << command << " --help'.\n";
     return exit_usage;
 }
@@ -76,6 +77,7 @@ int rq540(std::span<const std::string> args, Io& io) {
     }
     for (const Command& c : commands)
         if (args[0] == c.name) return c.run(args.subspan(1), io);
-    io.err << "rq540: unknown command " << args[0] << "\nTry 'rq540 --help'.\n";
+    io.err << "rq540: unknown command " << platform::printable(args[0])
+           << "\nTry 'rq540 --help'.\n";
     return exit_usage;
 }

@@ -9,9 +9,8 @@
 #include "model/hardware.h"
 #include "model/image.h"
 #include "model/settings.h"
-
-#include <fstream>
-#include <iterator>
+#include "platform/dos.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -47,13 +46,35 @@ constexpr const char* import_help =
     "Name, Mode, TStep, Skip, Power and Comment are not read: the radio cannot\n"
     "hold them.\n"
     "FILE.ch is written only when the whole CSV is acceptable, and an existing\n"
-    "FILE.ch is replaced only with --force.\n"
+    "FILE.ch is replaced only with --force. IN.csv may be - for standard input,\n"
+    "or a pipe; one larger than 64 KiB is refused.\n"
     "\n"
     "--band vhf|uhf  start from the band's default hardware parameters\n"
     "--force         replace FILE.ch when it exists\n"
     "\n"
     "Exit status: 0 written, 1 the CSV was refused, 2 usage error, 3 a file could\n"
-    "not be read or written, or FILE.ch exists without --force.\n";
+    "not be read or written (IN.csv a directory or a device, or too large), or\n"
+    "FILE.ch exists without --force.\n";
+
+// A CSV for six channels is far smaller; a larger input is no channel list.
+constexpr size_t csv_limit = 64 * 1024;
+
+// Why the CSV could not be taken, or nullptr when it was read.
+const char* csv_unread(platform::Input read) {
+    switch (read) {
+    case platform::Input::ok:
+        return nullptr;
+    case platform::Input::missing:
+        return "does not exist";
+    case platform::Input::not_file_or_pipe:
+        return "is neither a file nor a pipe";
+    case platform::Input::too_large:
+        return "is larger than 64 KiB, more than a CSV of six channels holds";
+    case platform::Input::failed:
+        break;
+    }
+    return "cannot be read";
+}
 
 } // namespace
 
@@ -70,7 +91,7 @@ int run_export_csv(std::span<const std::string> args, Io& io) {
     const std::string& path = options->operands[0];
     std::string why;
     if (!load_data_file(path, why)) {
-        complain(io, "export-csv") << path << " " << why << "\n";
+        complain(io, "export-csv") << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
     io.out << export_csv(doc.globals, doc.hardware);
@@ -101,19 +122,19 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
     }
     const bool there = path_exists(path);
     if (there && !options->has("--force")) {
-        complain(io, me) << path << " exists; give --force to replace it\n";
+        complain(io, me) << platform::printable(path) << " exists; give --force to replace it\n";
         return exit_file;
     }
     if (band < 0) {
         if (!there) {
-            complain(io, me) << path
+            complain(io, me) << platform::printable(path)
                              << " does not exist to give the hardware parameters; give --band vhf "
                                 "or --band uhf\n";
             return exit_file;
         }
         std::string why;
         if (!load_data_file(path, why)) {
-            complain(io, me) << path << " " << why << "\n";
+            complain(io, me) << platform::printable(path) << " " << why << "\n";
             return exit_file;
         }
     } else {
@@ -122,31 +143,32 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         doc.hardware.set_defaults(band);
     }
 
-    std::ifstream in(csv_path, std::ios::binary);
-    if (!in) {
-        complain(io, me) << csv_path << " cannot be read\n";
+    std::string text;
+    if (const char* why = csv_unread(platform::read_input(csv_path.c_str(), csv_limit, text))) {
+        complain(io, me) << (csv_path == "-" ? "standard input" : platform::printable(csv_path))
+                         << " " << why << "; nothing written\n";
         return exit_file;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
     const Imported imported = import_csv(text, doc.hardware);
     if (!imported.refused.empty()) {
         for (const CsvNote& note : imported.refused) {
-            io.err << csv_path << ":";
+            io.err << platform::printable(csv_path) << ":";
             if (note.line > 0) io.err << note.line << ":";
-            io.err << " " << note.text << "\n";
+            io.err << " " << platform::printable(note.text) << "\n";
         }
         complain(io, me) << "nothing written\n";
         return exit_faults;
     }
     for (const CsvNote& note : imported.changed)
-        io.err << csv_path << ":" << note.line << ": " << note.text << "\n";
+        io.err << platform::printable(csv_path) << ":" << note.line << ": "
+               << platform::printable(note.text) << "\n";
 
     doc.globals.chan = imported.chan;
     std::array<uint8_t, eeprom_size> image;
     image = doc.format(path.c_str(), settings.privilege);
     if (write_data_file(path.c_str(), image, doc.hardware.split) != Written::ok) {
-        complain(io, me) << path << " cannot be written\n";
+        complain(io, me) << platform::printable(path) << " cannot be written\n";
         return exit_file;
     }
     return exit_ok;

@@ -4,13 +4,15 @@
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
+#include "platform/dos.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
@@ -24,21 +26,25 @@ bool path_exists(const std::string& path) {
 }
 
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        why = std::filesystem::exists(path, error) ? "is not a file" : "does not exist";
+    // Opened as the screen opens a data file: never a FIFO or a device.
+    auto in = platform::File::open(path.c_str(), "rb");
+    if (!in) {
+        if (errno == ENOENT)
+            why = "does not exist";
+        else if (errno == EISDIR || errno == EINVAL)
+            why = "is not a file";
+        else
+            why = "cannot be read";
         return std::nullopt;
     }
     FileBytes file;
-    file.size = std::filesystem::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) {
+    file.bytes.resize(data_file_size);
+    file.bytes.resize(in->read(file.bytes.data(), 1, file.bytes.size()));
+    if (in->error() || in->seek(0, SEEK_END) != 0 || in->tell() < 0) {
         why = "cannot be read";
         return std::nullopt;
     }
-    file.bytes.resize(data_file_size);
-    in.read(reinterpret_cast<char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-    file.bytes.resize(size_t(in.gcount()));
+    file.size = uintmax_t(in->tell());
     return file;
 }
 

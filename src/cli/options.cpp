@@ -42,6 +42,12 @@ std::optional<Options> parse_options(std::span<const std::string> args,
                 error = name + " needs a value";
                 return std::nullopt;
             }
+            // An empty value names nothing: a script's unset variable must
+            // not fall back to a default device or file.
+            if (options.values[name].empty()) {
+                error = name + " is empty";
+                return std::nullopt;
+            }
         } else if (listed(flags, name) && equals == std::string::npos) {
             options.flags.insert(name);
         } else {

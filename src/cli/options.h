@@ -22,7 +22,8 @@ struct Options {
 
 // Takes "--name value", "--name=value" and "-o value" for the options that
 // have a value, the flags alone, and "--" before operands that start with a
-// dash. Anything else starting with a dash is an error, said in `error`.
+// dash. Anything else starting with a dash, and an empty value, is an error,
+// said in `error`.
 std::optional<Options> parse_options(std::span<const std::string> args,
                                      std::initializer_list<const char*> with_value,
                                      std::initializer_list<const char*> flags, std::string& error);

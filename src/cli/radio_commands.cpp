@@ -12,6 +12,7 @@
 #include "model/image.h"
 #include "model/settings.h"
 #include "platform/clock.h"
+#include "platform/printable.h"
 
 #include <array>
 #include <cmath>
@@ -94,7 +95,8 @@ bool port_ready(Io& io, const char* me, const std::string& device) {
     settings.com_port = 0;
     const platform::PortReason reason = init_port();
     if (!reason) return true;
-    complain(io, me) << "PROBLEM WITH COM PORT: " << platform::describe(reason) << "\n";
+    complain(io, me) << "PROBLEM WITH COM PORT: " << platform::printable(platform::describe(reason))
+                     << "\n";
     return false;
 }
 
@@ -102,7 +104,8 @@ bool port_ready(Io& io, const char* me, const std::string& device) {
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
                     double split, const char* kind) {
     const Backup backup = save_backup(image, split, kind);
-    if (!backup.reason.empty()) complain(io, me) << "BACKUP NOT SAVED: " << backup.reason << "\n";
+    if (!backup.reason.empty())
+        complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(backup.reason) << "\n";
     return backup.path;
 }
 
@@ -136,7 +139,7 @@ int run_read(std::span<const std::string> args, Io& io) {
         deadline_us = platform::clock().now_us() + int64_t(*seconds * 1e6);
     }
     if (path_exists(*path) && !options->has("--force")) {
-        complain(io, me) << *path << " exists; give --force to replace it\n";
+        complain(io, me) << platform::printable(*path) << " exists; give --force to replace it\n";
         return exit_file;
     }
 
@@ -162,7 +165,7 @@ int run_read(std::span<const std::string> args, Io& io) {
                             "nothing written\n";
         return exit_transfer;
     case Received::broken:
-        complain(io, me) << "CHECK THE LEAD IS CONNECTED TO " << *device
+        complain(io, me) << "CHECK THE LEAD IS CONNECTED TO " << platform::printable(*device)
                          << ": the image stopped arriving; nothing written\n";
         return exit_transfer;
     case Received::bad_sum:
@@ -176,8 +179,9 @@ int run_read(std::span<const std::string> args, Io& io) {
     const double stored_split = split ? *split : default_split(doc.hardware.band);
     const std::string backup = back_up(io, me, image, stored_split, "read");
     if (write_data_file(path->c_str(), image, stored_split) != Written::ok) {
-        complain(io, me) << *path << " cannot be written";
-        if (!backup.empty()) io.err << "; the image read is kept in " << backup;
+        complain(io, me) << platform::printable(*path) << " cannot be written";
+        if (!backup.empty())
+            io.err << "; the image read is kept in " << platform::printable(backup);
         io.err << "\n";
         return exit_file;
     }
@@ -199,7 +203,7 @@ int run_write(std::span<const std::string> args, Io& io) {
     const std::string& path = options->operands[0];
     std::string why;
     if (!load_data_file(path, why)) {
-        complain(io, me) << path << " " << why << "\n";
+        complain(io, me) << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
 

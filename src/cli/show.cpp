@@ -7,6 +7,7 @@
 #include "model/hardware.h"
 #include "platform/cp437.h"
 #include "platform/file_names.h"
+#include "platform/printable.h"
 #include "print/report.h"
 
 namespace {
@@ -50,10 +51,11 @@ int run_show(std::span<const std::string> args, Io& io) {
     const std::string& path = options->operands[0];
     std::string why;
     if (!load_data_file(path, why)) {
-        complain(io, "show") << path << " " << why << "\n";
+        complain(io, "show") << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
     write_report([&io](const std::string& piece) { io.out << for_terminal(piece); },
-                 platform::name_for_screen(path).c_str(), doc.hardware, doc.globals);
+                 platform::name_for_screen(platform::printable(path)).c_str(), doc.hardware,
+                 doc.globals);
     return exit_ok;
 }

@@ -64,6 +64,13 @@ class File {
     std::unique_ptr<Impl> impl_;
 };
 
+// Reads all of an outside input into `bytes`: the file `name`, or standard
+// input for "-". A regular file or a pipe (a FIFO, a shell's `<(...)`) is
+// read, at most `limit` bytes of it; anything else (a directory, a device,
+// a terminal) is refused without being read, and opening never blocks.
+enum class Input { ok, missing, not_file_or_pipe, too_large, failed };
+Input read_input(const char* name, size_t limit, std::string& bytes);
+
 // Replaces `target` by `source` in one step (rename). True on success.
 bool replace_file(const char* source, const char* target);
 bool remove_file(const char* name);

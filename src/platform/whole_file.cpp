@@ -36,7 +36,8 @@ std::unique_ptr<WholeFile> WholeFile::create(const char* target, const char* mod
 
 bool WholeFile::still_ours() const {
     struct stat st {};
-    return lstat(temp_.c_str(), &st) == 0 && uint64_t(st.st_dev) == dev_ && uint64_t(st.st_ino) == ino_;
+    return lstat(temp_.c_str(), &st) == 0 && uint64_t(st.st_dev) == dev_ &&
+           uint64_t(st.st_ino) == ino_;
 }
 
 void WholeFile::discard() {

@@ -25,8 +25,9 @@ class Fifos : public test::ProgramTest {
         unsetenv("TAVO_LPT1");
     }
     void expect_main_screen() {
-        screen.look(
-            [this] { EXPECT_EQ(screen.row_text(2), test::row_of({{25, "TAVO for RQ-540  --  V 2.12"}})); });
+        screen.look([this] {
+            EXPECT_EQ(screen.row_text(2), test::row_of({{25, "TAVO for RQ-540  --  V 2.12"}}));
+        });
     }
 };
 

@@ -43,7 +43,7 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
          "rq540 import-csv: --band is vhf or uhf, not hf"},
         {{"import-csv", "none.csv", "new.ch", "--band", "uhf"},
          exit_file,
-         "rq540 import-csv: none.csv cannot be read"},
+         "rq540 import-csv: none.csv does not exist; nothing written"},
         {{"read", "-o", "got.ch"}, exit_usage, "rq540 read: give --port DEV and -o FILE.ch"},
         {{"read", "--port", "/dev/x", "-o", "plan.ch"},
          exit_file,

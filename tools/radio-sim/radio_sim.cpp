@@ -1,6 +1,9 @@
 // radio-sim: plays the RQ-540 at the far end of the cloning lead, on a
 // pseudo-terminal, so that reading and writing the radio can be tried and
 // tested without one. See usage() for what it does.
+#include "platform/dos.h"
+#include "platform/printable.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +32,7 @@ namespace {
 constexpr size_t image_size = 70;
 constexpr size_t file_size = 78;  // the image and the default split
 constexpr int64_t byte_us = 1146; // one byte at 9600 baud 8N2: 11 bit times
+
 constexpr int64_t lead_in_us = 1'000'000;
 constexpr int64_t gap_us = 20'000;
 constexpr int64_t silence_us = 2'000'000; // a transfer that stops this long is over
@@ -155,7 +159,12 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
         const std::string arg = argv[i];
         const auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "radio-sim: %s needs a value\n", arg.c_str());
+                std::fprintf(stderr, "radio-sim: %s needs a value\n",
+                             platform::printable(arg).c_str());
+                return nullptr;
+            }
+            if (!*argv[i + 1]) {
+                std::fprintf(stderr, "radio-sim: %s is empty\n", platform::printable(arg).c_str());
                 return nullptr;
             }
             return argv[++i];
@@ -165,7 +174,8 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             double s = 0;
             if (!v || !number(v, s) || s < 0) {
                 if (v)
-                    std::fprintf(stderr, "radio-sim: %s wants seconds, not %s\n", arg.c_str(), v);
+                    std::fprintf(stderr, "radio-sim: %s wants seconds, not %s\n",
+                                 platform::printable(arg).c_str(), platform::printable(v).c_str());
                 return false;
             }
             into = s;
@@ -187,21 +197,27 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             const char* v = value();
             double mhz = 0;
             if (!v || !number(v, mhz)) {
-                if (v) std::fprintf(stderr, "radio-sim: --split wants MHz, not %s\n", v);
+                if (v)
+                    std::fprintf(stderr, "radio-sim: --split wants MHz, not %s\n",
+                                 platform::printable(v).c_str());
                 return false;
             }
             o.split = mhz;
         } else if (arg == "--jitter") {
             const char* v = value();
             if (!v || !number(v, o.jitter_ms) || o.jitter_ms < 0 || o.jitter_ms >= 20) {
-                if (v) std::fprintf(stderr, "radio-sim: --jitter wants 0 to 19 ms, not %s\n", v);
+                if (v)
+                    std::fprintf(stderr, "radio-sim: --jitter wants 0 to 19 ms, not %s\n",
+                                 platform::printable(v).c_str());
                 return false;
             }
         } else if (arg == "--silent-after") {
             const char* v = value();
             double k = 0;
             if (!v || !number(v, k) || k < 0 || k >= double(image_size) || k != std::floor(k)) {
-                if (v) std::fprintf(stderr, "radio-sim: --silent-after wants 0 to 69, not %s\n", v);
+                if (v)
+                    std::fprintf(stderr, "radio-sim: --silent-after wants 0 to 69, not %s\n",
+                                 platform::printable(v).c_str());
                 return false;
             }
             o.silent_after = size_t(k);
@@ -214,7 +230,8 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             if (!v) return false;
             o.link = v;
         } else {
-            std::fprintf(stderr, "radio-sim: unknown argument %s\n", arg.c_str());
+            std::fprintf(stderr, "radio-sim: unknown argument %s\n",
+                         platform::printable(arg).c_str());
             return false;
         }
     }
@@ -346,16 +363,17 @@ int64_t deadline(const Options& o) {
 }
 
 bool read_image(const std::string& file, std::array<uint8_t, image_size>& image) {
-    FILE* f = std::fopen(file.c_str(), "rb");
+    // Never a FIFO or a device: the file is opened as the program opens one.
+    auto f = platform::File::open(file.c_str(), "rb");
     if (!f) {
-        std::fprintf(stderr, "radio-sim: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "radio-sim: cannot open %s: %s\n", platform::printable(file).c_str(),
+                     errno == EINVAL || errno == EISDIR ? "not a file" : std::strerror(errno));
         return false;
     }
-    const size_t got = std::fread(image.data(), 1, image.size(), f);
-    std::fclose(f);
+    const size_t got = f->read(image.data(), 1, image.size());
     if (got != image.size()) {
-        std::fprintf(stderr, "radio-sim: %s holds %zu bytes, an image needs %zu\n", file.c_str(),
-                     got, image.size());
+        std::fprintf(stderr, "radio-sim: %s holds %zu bytes, an image needs %zu\n",
+                     platform::printable(file).c_str(), got, image.size());
         return false;
     }
     return true;
@@ -433,17 +451,17 @@ bool write_image(const Options& o, const std::vector<uint8_t>& image) {
         for (size_t i = 0; i < 8; ++i)
             out.push_back(bytes[little ? i : 7 - i]);
     }
-    FILE* f = std::fopen(o.file.c_str(), "wb");
-    const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (f && std::fclose(f) != 0) return false;
-    if (!written) {
-        std::fprintf(stderr, "radio-sim: cannot write %s\n", o.file.c_str());
+    auto whole = platform::WholeFile::create(o.file.c_str());
+    if (!whole || whole->file().write(out.data(), 1, out.size()) != out.size() ||
+        !whole->commit()) {
+        std::fprintf(stderr, "radio-sim: cannot write %s\n", platform::printable(o.file).c_str());
         return false;
     }
     if (o.raw)
-        say("wrote %s: the 70-byte image", o.file.c_str());
+        say("wrote %s: the 70-byte image", platform::printable(o.file).c_str());
     else
-        say("wrote %s: %zu bytes, split %.1f MHz", o.file.c_str(), file_size, split);
+        say("wrote %s: %zu bytes, split %.1f MHz", platform::printable(o.file).c_str(), file_size,
+            split);
     return true;
 }
 
@@ -564,8 +582,8 @@ int main(int argc, char** argv) {
         struct stat st {};
         if (lstat(o.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(o.link.c_str());
         if (symlink(line.path().c_str(), o.link.c_str()) != 0) {
-            std::fprintf(stderr, "radio-sim: cannot make %s: %s\n", o.link.c_str(),
-                         std::strerror(errno));
+            std::fprintf(stderr, "radio-sim: cannot make %s: %s\n",
+                         platform::printable(o.link).c_str(), std::strerror(errno));
             return usage_error;
         }
     }
