@@ -33,7 +33,6 @@ int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t raw_on = 0;     // the terminal is in our modes
 volatile sig_atomic_t end_signal = 0; // SIGTERM, SIGHUP or SIGINT received
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
 
 // Alt+letter as Esc and the letter (xterm's metaSendsEscape, 1036) whatever
 // the terminal's own setting, which is saved first and restored at the end.
@@ -97,9 +96,9 @@ void on_resize(int) {
     errno = e;
 }
 
+// The pump then takes the terminal back, if the program is in the foreground.
 void on_continue(int) {
     const int e = errno;
-    continued = 1;
     wake();
     errno = e;
 }
@@ -148,7 +147,6 @@ void on_fatal(int sig) {
 // continued the console takes the terminal back at its next pump.
 void on_stop(int) {
     const int e = errno;
-    const bool was_raw = raw_on;
     restore_terminal();
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -159,10 +157,7 @@ void on_stop(int) {
     // Running again.
     for (const Handled& h : handled)
         if (h.sig == SIGTSTP) install(h, nullptr);
-    if (was_raw) {
-        continued = 1;
-        wake();
-    }
+    wake();
     errno = e;
 }
 
@@ -215,7 +210,6 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
     saved_termios = t;
     end_signal = 0;
     resized = 0;
-    continued = 0;
 
     const char* term = std::getenv("TERM");
     const bool colours16 = !(term && std::strncmp(term, "linux", 5) == 0);
@@ -317,12 +311,33 @@ void TerminalConsole::quit_at_size_message() {
     ::_exit(quit.status);
 }
 
-void TerminalConsole::handle_signals() {
-    if (continued) {
-        continued = 0;
-        enter();
-        update_size();
+// The terminal was given back for a stop. It is taken again only while the
+// program is in the terminal's foreground process group: continued while
+// another job has the terminal (a `kill -CONT` on a job the shell has put
+// in the background, a stop and a continue in quick succession), the
+// program stops again without touching it, until it is continued in the
+// foreground, told to end, or the terminal is gone. No stop comes between
+// the look at the foreground and taking the terminal.
+void TerminalConsole::take_back() {
+    sigset_t stop, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &stop, &previous);
+    for (;;) {
+        const pid_t owner = ::tcgetpgrp(fd_);
+        if (end_signal || owner < 0) break;
+        if (owner == ::getpgrp()) {
+            enter();
+            update_size();
+            break;
+        }
+        ::raise(SIGSTOP);
     }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TerminalConsole::handle_signals() {
+    if (!raw_on && !ending_) take_back();
     if (resized) {
         resized = 0;
         update_size();
@@ -454,7 +469,9 @@ void TerminalConsole::beep() {
 void TerminalConsole::send(std::string_view bytes) {
     const char* p = bytes.data();
     size_t n = bytes.size();
-    while (n > 0) {
+    // A frame that a stop cut short is not sent on: the terminal is not the
+    // program's until it is taken back, and then the screen is drawn whole.
+    while (n > 0 && raw_on) {
         const ssize_t w = ::write(fd_, p, n);
         if (w > 0) {
             p += w;

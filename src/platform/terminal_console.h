@@ -48,6 +48,7 @@ class TerminalConsole final : public Console {
     // the size-quit hook has kept what it could.
     void quit_at_size_message();
     void handle_signals(); // acts on what the signal handlers noted
+    void take_back();      // after a stop: the terminal again, once in the foreground
     void read_input();
     void deliver();
     void suspend();

@@ -2,7 +2,11 @@
 // signal, each leaving the terminal as it found it.
 #include "e2e/session.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -153,6 +157,68 @@ TEST(Ending, CtrlZHandsTheTerminalBackAndFgTakesItAgain) {
     ASSERT_TRUE(choose_exit(s));
     ASSERT_TRUE(s.wait_text("QUIT WITHOUT SAVING?"));
     s.keys({"y"});
+    ASSERT_TRUE(s.wait_gone("TAVO for RQ-540"));
+}
+
+// A process as /proc shows it: its state ('T' stopped, 'S' or 'R' running),
+// and whether its group is the terminal's foreground group.
+struct ProcessState {
+    char state = '?';
+    bool foreground = false;
+};
+
+ProcessState process_state(int pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return {};
+    std::istringstream fields(stat.substr(paren + 2));
+    char state = '?';
+    long ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+    return {state, pgrp == tpgid};
+}
+
+// Stops and continues in quick succession, as another tool or a user's
+// `kill -CONT` on a job the shell has put in the background sends them:
+// whenever the program is left stopped, the terminal is the shell's again.
+TEST(Ending, BurstsOfStopAndContinueNeverLeaveTheTerminalTakenWhileStopped) {
+    Launch launch;
+    launch.shell = true;
+    Session s(launch);
+    ASSERT_TRUE(s.wait_until([](const auto& rows) { return !rows[0].empty(); }, "the prompt"));
+    s.type(tavo_exe());
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.to_main_screen());
+    // The program is the interactive shell's one child.
+    const std::string shell = s.pane("#{pane_pid}");
+    const int pid = std::atoi(
+        read_file("/proc/" + shell + "/task/" + shell + "/children").value_or("0").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe"),
+              fs::weakly_canonical(tavo_exe()));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int i = 0; i < 20; ++i) {
+            ::kill(pid, SIGTSTP);
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * (i % 7)));
+            ::kill(pid, SIGCONT);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const ProcessState now = process_state(pid);
+        const std::string modes = s.pane("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}");
+        if (now.state == 'T') {
+            EXPECT_EQ(modes, "0 0 0");
+            s.type("fg");
+            s.keys({"Enter"});
+        } else {
+            EXPECT_TRUE(now.foreground) << "running in the background";
+            EXPECT_EQ(modes, "1 1 1");
+        }
+        ASSERT_TRUE(s.wait_text("TAVO for RQ-540"));
+        ASSERT_TRUE(
+            poll_until([&] { return process_state(pid).state != 'T'; }, std::chrono::seconds(3)));
+    }
+    ASSERT_TRUE(choose_exit(s));
     ASSERT_TRUE(s.wait_gone("TAVO for RQ-540"));
 }
 
