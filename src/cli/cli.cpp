@@ -19,17 +19,21 @@ constexpr const char* help_text =
     "\n"
     "  show FILE.ch                      the print-out of a data file\n"
     "  check FILE.ch...                  what is wrong with data files\n"
+    "  diff A.ch B.ch                    what differs between two plans\n"
+    "       --port DEV B.ch              (or between the radio and a plan)\n"
     "  export-csv FILE.ch                the channels as CSV (CHIRP's columns)\n"
     "  import-csv IN.csv FILE.ch         a data file from CSV channels\n"
     "  read --port DEV -o FILE.ch        read the radio into a data file\n"
     "  write --port DEV FILE.ch          write a data file into the radio\n"
+    "        [--verify] [--repeat]       (read it back; one radio after another)\n"
     "\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
     "\n"
     "Exit status:\n"
-    "  0  success (check: every file is sound)\n"
-    "  1  check found a fault, or import-csv refused the CSV\n"
+    "  0  success (check: every file is sound; diff: the same plan)\n"
+    "  1  check found a fault, diff or write --verify a difference, a radio of\n"
+    "     write --repeat failed, or import-csv refused the CSV\n"
     "  2  usage error\n"
     "  3  a file could not be read or written, or exists without --force\n"
     "  4  a transfer failed: the port, the lead or the radio\n";
@@ -39,9 +43,10 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 6> commands = {{
+constexpr std::array<Command, 7> commands = {{
     {"show", run_show},
     {"check", run_check},
+    {"diff", run_diff},
     {"export-csv", run_export_csv},
     {"import-csv", run_import_csv},
     {"read", run_read},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -9,7 +10,8 @@
 // Exit statuses of the tool and every subcommand.
 enum Exit : int {
     exit_ok = 0,
-    exit_faults = 1,   // check found faults, or import-csv refused the CSV
+    exit_faults = 1,   // faults or differences found, a radio of a fleet failed, or
+                       // import-csv refused the CSV
     exit_usage = 2,    // the command line was wrong
     exit_file = 3,     // a file could not be read or written, or would be replaced
     exit_transfer = 4, // the port, the lead or the radio failed a transfer
@@ -23,6 +25,8 @@ struct Io {
     bool err_is_terminal = false;
     // Makes `device` the serial port of the cloning lead (COM1).
     std::function<void(const std::string& device)> use_port;
+    // The operator's answers, a line each (standard input); none: no answers.
+    std::istream* in = nullptr;
 };
 
 // Runs one command line (the arguments after the program's name) and

@@ -10,6 +10,7 @@
 
 int run_show(std::span<const std::string> args, Io& io);
 int run_check(std::span<const std::string> args, Io& io);
+int run_diff(std::span<const std::string> args, Io& io);
 int run_export_csv(std::span<const std::string> args, Io& io);
 int run_import_csv(std::span<const std::string> args, Io& io);
 int run_read(std::span<const std::string> args, Io& io);

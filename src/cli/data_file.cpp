@@ -62,7 +62,7 @@ double default_split(int band) {
     return defaults.split;
 }
 
-bool load_data_file(const std::string& path, std::string& why) {
+bool load_data_file(const std::string& path, std::string& why, FileBytes* read) {
     const auto file = read_file_bytes(path, why);
     if (!file) return false;
     if (file->bytes.size() < eeprom_size) {
@@ -75,5 +75,6 @@ bool load_data_file(const std::string& path, std::string& why) {
     doc.hardware.split = default_split(doc.hardware.band);
     if (const auto split = stored_split(file->bytes); split && std::isfinite(*split))
         doc.hardware.split = std::clamp(*split, -split_limit, split_limit);
+    if (read) *read = *file;
     return true;
 }

@@ -30,5 +30,6 @@ double default_split(int band);
 // Decodes the file into hardware and globals: the image with extract, then
 // the split after it as opening the file does (a value that is no number
 // keeps the band's default, one out of range is held to -99.9 .. +99.9 MHz).
-// A file shorter than the image is not loaded; `why` then says so.
-bool load_data_file(const std::string& path, std::string& why);
+// A file shorter than the image is not loaded; `why` then says so. The bytes
+// read are handed back in `read` when it is given.
+bool load_data_file(const std::string& path, std::string& why, FileBytes* read = nullptr);

@@ -3,9 +3,9 @@
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
-#include "files/backup.h"
+#include "cli/plan.h"
+#include "cli/transfers.h"
 #include "files/files.h"
-#include "link/clone.h"
 #include "link/radio.h"
 #include "model/document.h"
 #include "model/hardware.h"
@@ -14,11 +14,12 @@
 #include "platform/clock.h"
 #include "platform/printable.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
+#include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr const char* read_help =
     "PROBLEM WITH COM PORT, TIME OUT, CHECK THE LEAD IS CONNECTED, CHECKSUM ERROR.\n";
 
 constexpr const char* write_help =
-    "usage: rq540 write --port DEV FILE.ch\n"
+    "usage: rq540 write --port DEV FILE.ch [--verify [--wait SECONDS]] [--repeat]\n"
     "\n"
     "Writes FILE.ch into the radio over the cloning lead on DEV, as RADIO,\n"
     "DOWNLOAD does: set the radio up for receiving first, then run the command.\n"
@@ -52,61 +53,129 @@ constexpr const char* write_help =
     "named after FILE.ch; its first byte leaves a second after the start, then\n"
     "one every 20 ms. A backup is kept as the screen keeps one.\n"
     "\n"
-    "--port DEV   the serial device of the lead, for example /dev/ttyUSB0\n"
+    "--port DEV       the serial device of the lead, for example /dev/ttyUSB0\n"
+    "--verify         then read the radio back and compare the plan it gives\n"
+    "                 with the plan sent, as diff does: set the radio up for\n"
+    "                 sending when asked, then move the channel selector from\n"
+    "                 Ch 1 to Ch 2. Bytes outside the plan that differ are noted\n"
+    "                 and do not count. The read-back keeps a backup as read does.\n"
+    "--wait SECONDS   with --verify, give up when the radio has not started\n"
+    "                 sending back by then (without it the command waits)\n"
+    "--repeat         a fleet: after each radio, ask on standard error for the\n"
+    "                 next and read the answer from standard input, a line each\n"
+    "                 (Enter for the next radio, q or the end of input to stop);\n"
+    "                 one line on standard output per radio, then a summary\n"
     "\n"
-    "Exit status: 0 written, 2 usage error, 3 FILE.ch could not be read or is\n"
-    "too short to hold an image, 4 the port or the lead failed: PROBLEM WITH COM\n"
-    "PORT, NOT CONNECTED.\n";
+    "Exit status: 0 written (and verified), 1 the radio gave back another plan\n"
+    "(the differences on standard output) or, with --repeat, a radio failed,\n"
+    "2 usage error, 3 FILE.ch could not be read or is too short to hold an\n"
+    "image, 4 the port, the lead or the radio failed: PROBLEM WITH COM PORT, NOT\n"
+    "CONNECTED, or a read-back that broke off, had a wrong sum or did not come.\n";
 
-// The transfer's progress on a terminal: one line drawn over itself.
-class ProgressLine {
-  public:
-    ProgressLine(Io& io, const char* verb) : io_(io), verb_(verb) {}
+constexpr const char* next_radio = "connect the next radio and press Enter, or q to stop";
 
-    void show(int index) {
-        if (!io_.err_is_terminal) return;
-        const int percent = (index + 1) * 100 / int(eeprom_size);
-        if (percent == shown_) return;
-        shown_ = percent;
-        std::string bar(10, '.');
-        for (int i = 0; i < percent / 10; ++i)
-            bar[size_t(i)] = '#';
-        char line[64];
-        std::snprintf(line, sizeof line, "\r%s [%s] %3d%%", verb_, bar.c_str(), percent);
-        io_.err << line << std::flush;
-    }
-    // Off the line, so that a message after it starts on its own.
-    void end() {
-        if (shown_ < 0) return;
-        io_.err << "\n";
-        shown_ = -1;
-    }
-
-  private:
-    Io& io_;
-    const char* verb_;
-    int shown_ = -1;
+// What became of one radio of a write.
+struct Outcome {
+    int status = exit_ok;     // as a write of that radio alone exits
+    std::string failure;      // why a transfer failed
+    PlanDifferences compared; // with --verify
 };
 
-// The lead's device as COM1, checked as the screen checks it and held until
-// release_port.
-bool port_ready(Io& io, const char* me, const std::string& device) {
-    if (io.use_port) io.use_port(device);
-    settings.com_port = 0;
-    const platform::PortReason reason = init_port();
-    if (!reason) return true;
-    complain(io, me) << "PROBLEM WITH COM PORT: " << platform::printable(platform::describe(reason))
-                     << "\n";
-    return false;
+// Writes `image` into the radio on `device`, then, given how long to wait
+// for it, reads it back and compares. The transfers' messages go to io.err
+// as they happen.
+Outcome write_radio(Io& io, const std::string& device, const Image& image, double split,
+                    const Wait* verify) {
+    constexpr const char* me = "write";
+    Outcome outcome;
+    const auto failed = [&](std::string why) {
+        complain(io, me) << why << "\n";
+        outcome.status = exit_transfer;
+        outcome.failure = std::move(why);
+        return outcome;
+    };
+    const PortRelease release;
+    if (std::string why = open_port(io, device); !why.empty()) return failed(why);
+    flush_port();
+    back_up(io, me, image, split, "write");
+    if (std::string why = send_image(io, image); !why.empty()) return failed(why);
+    if (!verify) return outcome;
+
+    // The port stays open from the write through the read-back: the radio
+    // answers on the same lead, and nothing else may take it in between.
+    io.err << "Set the radio up for sending: Switch OFF, select Ch 6, and while holding\n"
+              "PTT Switch, switch back ON and select Ch 1. Release PTT Switch.\n";
+    Image back{};
+    if (std::string why = receive_image(io, device, *verify, back); !why.empty())
+        return failed("read-back: " + why + "; the radio is not verified");
+    const RadioPlan got = plan_of_image(back);
+    back_up(io, me, back, default_split(got.hardware.band), "read");
+    outcome.compared = compare_plans(plan_of_image(image), got);
+    if (!outcome.compared.differences.empty()) outcome.status = exit_faults;
+    return outcome;
 }
 
-// The backup's path; empty when none was made.
-std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
-                    double split, const char* kind) {
-    const Backup backup = save_backup(image, split, kind);
-    if (!backup.reason.empty())
-        complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(backup.reason) << "\n";
-    return backup.path;
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+// The local time of day as HH:MM:SS.
+std::string time_of_day() {
+    const int64_t s = platform::clock().ms_since_midnight() / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(s / 3600 % 24), int(s / 60 % 60),
+                  int(s % 60));
+    return text;
+}
+
+// Asks for the next radio; false for q or the end of the answers.
+bool next_wanted(Io& io) {
+    io.err << next_radio << "\n";
+    std::string answer;
+    if (!io.in || !std::getline(*io.in, answer)) return false;
+    const auto first = answer.find_first_not_of(" \t\r");
+    const auto last = answer.find_last_not_of(" \t\r");
+    const std::string word =
+        first == std::string::npos ? "" : answer.substr(first, last - first + 1);
+    return word != "q" && word != "Q";
+}
+
+std::string counted(int n, const char* what) {
+    return std::to_string(n) + " " + what;
+}
+
+// Every radio of a fleet until the operator stops: one line each on
+// io.out, then the summary.
+int write_fleet(Io& io, const std::string& device, const Image& image, double split,
+                const Wait* verify) {
+    int succeeded = 0, failed = 0;
+    for (int radio = 1;; ++radio) {
+        const Outcome outcome = write_radio(io, device, image, split, verify);
+        io.out << "radio " << radio << "  " << time_of_day() << "  ";
+        if (outcome.status == exit_ok) {
+            ++succeeded;
+            io.out << (verify ? "verified" : "written");
+        } else {
+            ++failed;
+            io.out << "failed: "
+                   << (outcome.failure.empty() ? joined(outcome.compared.differences)
+                                               : outcome.failure);
+        }
+        if (!outcome.compared.notes.empty())
+            io.out << " (" << joined(outcome.compared.notes) << ")";
+        // Each line as the radio is done, for whoever follows the run.
+        io.out << std::endl;
+        if (!next_wanted(io)) break;
+    }
+    const int radios = succeeded + failed;
+    io.out << counted(radios, radios == 1 ? "radio" : "radios") << ": "
+           << counted(succeeded, verify ? "verified" : "written");
+    if (failed) io.out << ", " << counted(failed, "failed");
+    io.out << "\n";
+    return failed ? exit_faults : exit_ok;
 }
 
 } // namespace
@@ -132,51 +201,26 @@ int run_read(std::span<const std::string> args, Io& io) {
         if (!split || std::fabs(*split) > 99.9)
             return usage_error(io, me, "--split is a number of MHz from -99.9 to 99.9");
     }
-    std::optional<int64_t> deadline_us;
-    if (const std::string* w = options->value("--wait")) {
-        const auto seconds = parse_number(*w);
-        if (!seconds || *seconds < 0) return usage_error(io, me, "--wait is a number of seconds");
-        deadline_us = platform::clock().now_us() + int64_t(*seconds * 1e6);
-    }
+    Wait wait;
+    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     if (path_exists(*path) && !options->has("--force")) {
         complain(io, me) << platform::printable(*path) << " exists; give --force to replace it\n";
         return exit_file;
     }
 
     const PortRelease release;
-    if (!port_ready(io, me, *device)) return exit_transfer;
-    flush_port();
-    io.err << "Move CH selector from Ch 1 to Ch 2\n";
-
-    std::array<uint8_t, eeprom_size> image{};
-    ProgressLine progress(io, "reading");
-    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
-    const Received received = receive_from_radio(image, give_up, [&](int i) { progress.show(i); });
-    progress.end();
-    switch (received) {
-    case Received::ok:
-        break;
-    case Received::cancelled:
-        complain(io, me) << "the radio did not start sending within " << *options->value("--wait")
-                         << " s; nothing written\n";
+    if (std::string why = open_port(io, *device); !why.empty()) {
+        complain(io, me) << why << "\n";
         return exit_transfer;
-    case Received::no_start:
-        complain(io, me) << "TIME OUT: the line failed before the radio started sending; "
-                            "nothing written\n";
-        return exit_transfer;
-    case Received::broken:
-        complain(io, me) << "CHECK THE LEAD IS CONNECTED TO " << platform::printable(*device)
-                         << ": the image stopped arriving; nothing written\n";
-        return exit_transfer;
-    case Received::bad_sum:
-        complain(io, me) << "CHECKSUM ERROR: the image arrived damaged; nothing written\n";
+    }
+    Image image{};
+    if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
+        complain(io, me) << why << "; nothing written\n";
         return exit_transfer;
     }
 
     // The wire carries no split; the band for its default comes from the image.
-    reset_data_model();
-    doc.extract(image);
-    const double stored_split = split ? *split : default_split(doc.hardware.band);
+    const double stored_split = split ? *split : default_split(plan_of_image(image).hardware.band);
     const std::string backup = back_up(io, me, image, stored_split, "read");
     if (write_data_file(path->c_str(), image, stored_split) != Written::ok) {
         complain(io, me) << platform::printable(*path) << " cannot be written";
@@ -191,7 +235,7 @@ int run_read(std::span<const std::string> args, Io& io) {
 int run_write(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "write";
     std::string error;
-    const auto options = parse_options(args, {"--port"}, {}, error);
+    const auto options = parse_options(args, {"--port", "--wait"}, {"--verify", "--repeat"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << write_help;
@@ -200,27 +244,27 @@ int run_write(std::span<const std::string> args, Io& io) {
     const std::string* device = options->value("--port");
     if (!device || options->operands.size() != 1)
         return usage_error(io, me, "give --port DEV and one data file");
+    Wait wait;
+    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    const bool verify = options->has("--verify");
+    if (wait.seconds && !verify) return usage_error(io, me, "--wait goes with --verify");
     const std::string& path = options->operands[0];
     std::string why;
     if (!load_data_file(path, why)) {
         complain(io, me) << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
-
-    const PortRelease release;
-    if (!port_ready(io, me, *device)) return exit_transfer;
-    flush_port();
-    std::array<uint8_t, eeprom_size> image;
+    Image image;
     image = doc.format(path.c_str(), settings.privilege);
-    back_up(io, me, image, doc.hardware.split, "write");
+    const double split = doc.hardware.split;
+    const Wait* read_back = verify ? &wait : nullptr;
 
-    ProgressLine progress(io, "writing");
-    const Sent sent = send_to_radio(
-        image, [] {}, [&](int i) { progress.show(i); });
-    progress.end();
-    if (sent == Sent::not_connected) {
-        complain(io, me) << "NOT CONNECTED: the port could not send to the radio\n";
-        return exit_transfer;
-    }
-    return exit_ok;
+    if (options->has("--repeat")) return write_fleet(io, *device, image, split, read_back);
+    const Outcome outcome = write_radio(io, *device, image, split, read_back);
+    for (const std::string& line : outcome.compared.differences)
+        io.out << line << "\n";
+    for (const std::string& line : outcome.compared.notes)
+        io.out << line << "\n";
+    if (verify && outcome.status == exit_ok) io.err << "Verified: the radio holds the plan sent\n";
+    return outcome.status;
 }

@@ -17,7 +17,9 @@ constexpr const char* help_text =
     "\n"
     "Writes the file's hardware parameters and six channels in the layout of the\n"
     "print-out. The rule under the column heads is drawn in Unicode line\n"
-    "characters, and the printer's page eject is left out.\n"
+    "characters, and the printer's page eject is left out. A channel whose\n"
+    "transmitter is inhibited shows its transmit frequency as dashes, as the\n"
+    "channel list does, followed by \"(transmit inhibited)\".\n"
     "\n"
     "Exit status: 0 shown, 2 usage error, 3 the file could not be read or is\n"
     "too short to hold an image.\n";
@@ -56,6 +58,6 @@ int run_show(std::span<const std::string> args, Io& io) {
     }
     write_report([&io](const std::string& piece) { io.out << for_terminal(piece); },
                  platform::name_for_screen(platform::printable(path)).c_str(), doc.hardware,
-                 doc.globals);
+                 doc.globals, Inhibited::marked);
     return exit_ok;
 }

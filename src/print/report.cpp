@@ -31,7 +31,7 @@ void put_f(const Put& put, const char* format, ...) {
     put(text);
 }
 
-void put_channel(const Put& put, int number, const Channel& ch) {
+void put_channel(const Put& put, int number, const Channel& ch, Inhibited inhibited) {
     put_f(put, "    CH-%d    ", number);
     if (!ch.in_use) {
         put("---.-----   -----   ---      ---.-----    -----   ---\n\n");
@@ -49,24 +49,29 @@ void put_channel(const Put& put, int number, const Channel& ch) {
         put(" off    off      ");
         break;
     }
-    put_f(put, "%8.5f    ", ch.tx_freq);
+    const bool marked = inhibited == Inhibited::marked && ch.tx_inhibit;
+    if (marked)
+        put("---.-----    ");
+    else
+        put_f(put, "%8.5f    ", ch.tx_freq);
     switch (ch.tone_type) {
     case tone_ctcss:
-        put_f(put, "%s   off\n\n", text_of(ctcss_tab, ch.tx_ctcss));
+        put_f(put, "%s   off", text_of(ctcss_tab, ch.tx_ctcss));
         break;
     case tone_dcs:
-        put_f(put, " off    %s\n\n", text_of(dcs_tab, ch.tx_dcs));
+        put_f(put, " off    %s", text_of(dcs_tab, ch.tx_dcs));
         break;
     default:
-        put(" off    off\n\n");
+        put(" off    off");
         break;
     }
+    put(marked ? "   (transmit inhibited)\n\n" : "\n\n");
 }
 
 } // namespace
 
-void write_report(const Put& put, const char* file_name, const Hardware& hw,
-                  const RadioSys& radio) {
+void write_report(const Put& put, const char* file_name, const Hardware& hw, const RadioSys& radio,
+                  Inhibited inhibited) {
     put("\n\n\n");
     put("     ***********************************************************\n");
     put("     ******       Ostrel RQ-540 Portable Transceiver      ******\n");
@@ -87,6 +92,6 @@ void write_report(const Put& put, const char* file_name, const Hardware& hw,
     // The rule is in the printer's own line characters (code page 437).
     put(std::string(12, ' ') + std::string(52, '\xC4') + "-\n\n");
     for (int i = 0; i < channel_count; ++i)
-        put_channel(put, i + 1, radio.chan[std::size_t(i)]);
+        put_channel(put, i + 1, radio.chan[std::size_t(i)], inhibited);
     put("\f\n");
 }

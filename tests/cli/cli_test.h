@@ -48,9 +48,12 @@ class CliTest : public ::testing::Test {
     }
     ~CliTest() override { unsetenv("TAVO_BACKUPS"); }
 
-    Result run(const std::vector<std::string>& args, bool terminal = false) {
+    // `answers` are the operator's, on standard input.
+    Result run(const std::vector<std::string>& args, bool terminal = false,
+               const std::string& answers = "") {
         std::ostringstream out, err;
-        Io io{out, err, terminal, [this](const std::string& device) { port_used = device; }};
+        std::istringstream in(answers);
+        Io io{out, err, terminal, [this](const std::string& device) { port_used = device; }, &in};
         const int status = rq540(args, io);
         return {status, out.str(), err.str()};
     }

@@ -56,6 +56,12 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
         {{"write", "--port", "/dev/x", "missing.ch"},
          exit_file,
          "rq540 write: missing.ch does not exist"},
+        {{"write", "--port", "/dev/x", "--wait", "5", "plan.ch"},
+         exit_usage,
+         "rq540 write: --wait goes with --verify"},
+        {{"write", "--port", "/dev/x", "--verify", "--wait", "soon", "plan.ch"},
+         exit_usage,
+         "rq540 write: --wait is a number of seconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -78,7 +84,8 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         {{"export-csv", "--help"}, "usage: rq540 export-csv FILE.ch\n"},
         {{"import-csv", "--help"}, "usage: rq540 import-csv IN.csv FILE.ch"},
         {{"read", "--help"}, "usage: rq540 read --port DEV -o FILE.ch"},
-        {{"write", "--help"}, "usage: rq540 write --port DEV FILE.ch\n"},
+        {{"write", "--help"}, "usage: rq540 write --port DEV FILE.ch [--verify"},
+        {{"diff", "--help"}, "usage: rq540 diff A.ch B.ch\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first_line);

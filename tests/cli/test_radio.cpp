@@ -210,4 +210,132 @@ TEST_F(Radio, ReadThatCannotWriteItsFileSaysWhereTheImageIs) {
     EXPECT_EQ(slurp(backup), file);
 }
 
+// The radio gives back, 3 s after the write began (it takes 2.4 s), what
+// `back` holds.
+TEST_F(Radio, VerifyComparesWhatTheRadioGivesBack) {
+    const std::string file = uhf_file();
+    std::vector<uint8_t> changed = image_of(file);
+    changed[11] = 0x51; // CH-1 transmits on 455.1125
+    changed[69] = uint8_t(changed[69] + 0x01);
+    std::vector<uint8_t> outside = image_of(file);
+    outside[40] = 0x81; // CH-5 is not in use
+    outside[69] = uint8_t(outside[69] + 0x01);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> back;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"the same", image_of(file), exit_ok, ""},
+        {"a changed byte", changed, exit_faults, "CH-1 TX FREQ 455.01250 -> 455.11250\n"},
+        {"a byte outside the plan", outside, exit_ok,
+         "note: bytes outside the plan differ: 40 80 -> 81\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        radio = platform::FakeSerial();
+        radio.set_device(device);
+        radio.radio_sends(c.back, 3'000'000);
+        const test::Result r = run({"write", "--port", device, "--verify", "radio.ch"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(radio.sent_bytes(), image_of(file));
+        EXPECT_THAT(r.err, HasSubstr("Set the radio up for sending: Switch OFF, select Ch 6, and "
+                                     "while holding\nPTT Switch, switch back ON and select Ch 1. "
+                                     "Release PTT Switch.\nMove CH selector from Ch 1 to Ch 2\n"));
+        EXPECT_EQ(r.err.find("Verified") != std::string::npos, c.status == exit_ok);
+    }
+}
+
+TEST_F(Radio, AFailedReadBackIsAFailedTransfer) {
+    const std::string file = uhf_file();
+    std::vector<uint8_t> bad_sum = image_of(file);
+    ++bad_sum[69];
+    const struct {
+        std::function<void(platform::FakeSerial&)> radio_does;
+        const char* message;
+    } cases[] = {
+        {[&](platform::FakeSerial& r) { r.radio_sends(bad_sum, 3'000'000); },
+         "rq540 write: read-back: CHECKSUM ERROR: the image arrived damaged; the radio is not "
+         "verified\n"},
+        {[&](platform::FakeSerial& r) {
+             r.radio_sends(image_of(file), 3'000'000);
+             r.silent_after(30);
+         },
+         "rq540 write: read-back: CHECK THE LEAD IS CONNECTED TO /dev/ttyUSB7: the image "
+         "stopped arriving; the radio is not verified\n"},
+        {[](platform::FakeSerial& r) { r.radio_sends({}, 0); },
+         "rq540 write: read-back: the radio did not start sending within 2 s; the radio is not "
+         "verified\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        radio = platform::FakeSerial();
+        radio.set_device(device);
+        c.radio_does(radio);
+        const test::Result r =
+            run({"write", "--port", device, "--verify", "--wait", "2", "radio.ch"});
+        EXPECT_EQ(r.status, exit_transfer);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(radio.sent_bytes(), image_of(file));
+    }
+}
+
+// A write takes 2.4 s, a byte that cannot be sent 1 s more.
+TEST_F(Radio, RepeatWritesRadioAfterRadioUntilTold) {
+    const std::string file = uhf_file();
+    const struct {
+        const char* answers;
+        size_t refuse_from; // the byte sent that times out
+        std::vector<std::string> lines;
+        int status;
+    } cases[] = {
+        {"\n\n",
+         platform::FakeSerial::never,
+         {"radio 1  12:00:02  written", "radio 2  12:00:04  written", "radio 3  12:00:07  written",
+          "3 radios: 3 written"},
+         exit_ok},
+        {" q \n\n",
+         platform::FakeSerial::never,
+         {"radio 1  12:00:02  written", "1 radio: 1 written"},
+         exit_ok},
+        {"\n\nq\n",
+         100,
+         {"radio 1  12:00:02  written",
+          "radio 2  12:00:05  failed: NOT CONNECTED: the port could not send to the radio",
+          "radio 3  12:00:07  failed: NOT CONNECTED: the port could not send to the radio",
+          "3 radios: 1 written, 2 failed"},
+         exit_faults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        radio = platform::FakeSerial();
+        radio.set_device(device);
+        radio.refuse_sends_from(c.refuse_from);
+        platform_.clock.set_time_of_day_ms(12 * 3600 * 1000);
+        const test::Result r =
+            run({"write", "--port", device, "--repeat", "radio.ch"}, false, c.answers);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::string expected;
+        for (const std::string& line : c.lines)
+            expected += line + "\n";
+        EXPECT_EQ(r.out, expected);
+        const size_t radios = c.lines.size() - 1;
+        size_t asked = 0;
+        for (size_t at = 0;
+             (at = r.err.find("connect the next radio and press Enter, or q to stop\n", at)) !=
+             std::string::npos;
+             ++at)
+            ++asked;
+        EXPECT_EQ(asked, radios);
+        if (c.refuse_from == platform::FakeSerial::never) {
+            std::vector<uint8_t> all;
+            for (size_t i = 0; i < radios; ++i)
+                all.insert(all.end(), file.begin(), file.begin() + 70);
+            EXPECT_EQ(radio.sent_bytes(), all);
+        }
+    }
+}
+
 } // namespace

@@ -45,4 +45,22 @@ TEST_F(Show, WritesThePrintOutLayout) {
               std::string::npos);
 }
 
+// The channel list's dashes for a transmitter that cannot transmit, where
+// the printed report keeps the stored frequency.
+TEST_F(Show, MarksAnInhibitedTransmitter) {
+    make_file("plan.ch", {1,
+                          5.0,
+                          {channel(450.0125, 455.0125, tone_ctcss, 1, 1),
+                           channel(440.0, 445.0, tone_dcs, 1, 2, 1)}});
+    const test::Result r = run({"show", "plan.ch"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_NE(r.out.find("\n    CH-1    450.01250    67.0   off      455.01250     67.0   off\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\n    CH-2    440.00000    off    023      ---.-----     off    025"
+                         "   (transmit inhibited)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("445.00000"), std::string::npos);
+}
+
 } // namespace

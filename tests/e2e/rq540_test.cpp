@@ -5,6 +5,9 @@
 #include "e2e/radio_sim.h"
 #include "e2e/session.h"
 
+#include <regex>
+#include <sstream>
+
 namespace e2e {
 namespace {
 
@@ -126,6 +129,112 @@ TEST_F(Rq540Radio, NoPortIsAFailedTransfer) {
         EXPECT_NE(rq.output().find("PROBLEM WITH COM PORT"), std::string::npos) << rq.output();
     }
     EXPECT_FALSE(fs::exists(root / "got.ch"));
+}
+
+// The radio keeps what it was written and gives it back 0.3 s later, as
+// the operator switches it to sending.
+TEST_F(Rq540Radio, VerifyReadsBackWhatTheRadioHolds) {
+    ASSERT_FALSE(root.empty());
+    const fs::path file = write_data_file(root / "SITE7.CH", site7());
+    const struct {
+        const char* what;
+        std::vector<std::string> radio;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"gives back what it got", {}, 0, "Verified: the radio holds the plan sent\n"},
+        // Byte 11 is CH-1's transmit frequency: 455.000 becomes 455.100 MHz.
+        {"gives back a changed byte",
+         {"--change-byte", "11"},
+         1,
+         "CH-1 TX FREQ 455.00000 -> 455.10000\n"},
+        {"breaks off part way",
+         {"--silent-after", "30"},
+         4,
+         "rq540 write: read-back: CHECK THE LEAD IS CONNECTED TO "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--receive",
+                                         (root / "got.ch").string(),
+                                         "--send-back",
+                                         "--delay",
+                                         "0.3",
+                                         "--jitter",
+                                         "15",
+                                         "--link",
+                                         (root / "com1").string()};
+        args.insert(args.end(), c.radio.begin(), c.radio.end());
+        RadioSim radio(args);
+        ASSERT_FALSE(radio.device().empty()) << radio.output();
+        Rq540 rq({"write", "--port", radio.device(), "--verify", "--wait", "10", file.string()},
+                 root / "data");
+        EXPECT_EQ(rq.finish(), c.status) << rq.output();
+        EXPECT_NE(rq.output().find(c.said), std::string::npos) << rq.output();
+        EXPECT_NE(rq.output().find("Move CH selector from Ch 1 to Ch 2\n"), std::string::npos);
+        EXPECT_EQ(radio.finish(), 0) << radio.output();
+    }
+    // A write each, and a read-back but for the one that broke off.
+    EXPECT_EQ(backups(), 5);
+}
+
+TEST_F(Rq540Radio, AFleetWithTheMiddleRadioWrong) {
+    ASSERT_FALSE(root.empty());
+    const fs::path file = write_data_file(root / "SITE7.CH", site7());
+    RadioSim radio({"--receive", (root / "got.ch").string(), "--send-back", "--delay", "0.3",
+                    "--radios", "3", "--faulty", "2", "--change-byte", "11", "--jitter", "15",
+                    "--link", (root / "com1").string()});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    Rq540 rq(
+        {"write", "--port", radio.device(), "--verify", "--wait", "10", "--repeat", file.string()},
+        root / "data");
+    // The answers come at once, as from a script: two radios more, then stop.
+    rq.write("\n\nq\n");
+    for (const char* radio_line : {"radio 1  ", "radio 2  ", "radio 3  "})
+        ASSERT_TRUE(rq.wait_output(radio_line)) << rq.output();
+    EXPECT_EQ(rq.finish(), 1) << rq.output();
+    EXPECT_EQ(radio.finish(), 0) << radio.output();
+
+    // The per-radio lines, their times in order, and the summary, among
+    // the operator's prompts.
+    std::string lines, times;
+    std::istringstream out(rq.output());
+    const std::regex radio_line("(radio \\d)  (\\d\\d:\\d\\d:\\d\\d)  (.*)");
+    for (std::string line; std::getline(out, line);) {
+        if (std::smatch m; std::regex_match(line, m, radio_line)) {
+            lines += m[1].str() + "  " + m[3].str() + "\n";
+            EXPECT_LE(times, m[2].str()) << "times in order";
+            times = m[2].str();
+        } else if (line.starts_with("3 radios")) {
+            lines += line + "\n";
+        }
+    }
+    EXPECT_EQ(lines, "radio 1  verified\n"
+                     "radio 2  failed: CH-1 TX FREQ 455.00000 -> 455.10000\n"
+                     "radio 3  verified\n"
+                     "3 radios: 2 verified, 1 failed\n");
+    EXPECT_EQ(backups(), 6);
+}
+
+TEST_F(Rq540Radio, DiffReadsTheRadioFirst) {
+    ASSERT_FALSE(root.empty());
+    const fs::path sent = write_data_file(root / "SITE7.CH", site7());
+    Image other = site7();
+    other[11] = 0x51; // CH-1 transmits on 455.100 MHz
+    other[69] = uint8_t(other[69] + 0x01);
+    fs::create_directory(root / "plan");
+    // Of the same name, so that the name fields are the same.
+    const fs::path plan = write_data_file(root / "plan" / "SITE7.CH", other);
+    RadioSim radio({"--send", sent.string(), "--link", (root / "com1").string()});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    Rq540 rq({"diff", "--port", radio.device(), plan.string()}, root / "data");
+    ASSERT_TRUE(rq.wait_output("Move CH selector from Ch 1 to Ch 2\n")) << rq.output();
+    radio.tell();
+    EXPECT_EQ(rq.finish(), 1) << rq.output();
+    EXPECT_EQ(radio.finish(), 0) << radio.output();
+    EXPECT_EQ(rq.output(),
+              "Move CH selector from Ch 1 to Ch 2\nCH-1 TX FREQ 455.00000 -> 455.10000\n");
+    EXPECT_EQ(backups(), 1);
 }
 
 } // namespace

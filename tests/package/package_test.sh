@@ -88,6 +88,7 @@ rq540 --help lists:
 $commands"
 [ "$(complete_words rq540 --v)" = "--version" ] || fail "--version not offered"
 [ "$(complete_words rq540 read --p)" = "--port" ] || fail "read's --port not offered"
+[ "$(complete_words rq540 write --v)" = "--verify" ] || fail "write's --verify not offered"
 [ "$(complete_words rq540 import-csv --b)" = "--band" ] || fail "import-csv's --band not offered"
 [ "$(complete_words rq540 import-csv --band u)" = "uhf" ] || fail "--band's values"
 [ "$(complete_words rq540 show "")" = "$(printf 'radio1.ch\nsub')" ] || fail "show's files"

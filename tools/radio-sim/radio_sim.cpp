@@ -40,8 +40,9 @@ constexpr int64_t silence_us = 2'000'000; // a transfer that stops this long is 
 enum Exit { ok = 0, rejected = 1, usage_error = 2, timed_out = 3 };
 
 void usage(FILE* out) {
-    std::fputs("usage: radio-sim --send FILE [--delay S] [--bad-sum] [--silent-after K] [options]\n"
-               "       radio-sim --receive FILE [--raw] [--split MHZ] [--jitter MS] [options]\n"
+    std::fputs("usage: radio-sim --send FILE [--delay S] [faults] [options]\n"
+               "       radio-sim --receive FILE [--raw] [--split MHZ] [--jitter MS]\n"
+               "                 [--send-back [--delay S]] [faults] [options]\n"
                "\n"
                "Plays the radio on a pseudo-terminal. The first line on standard output is\n"
                "the device to give the program as TAVO_COM1 (or TAVO_COM2); reports follow,\n"
@@ -54,9 +55,6 @@ void usage(FILE* out) {
                "                 or with --delay S, S seconds after the program has set up\n"
                "                 the port (the program does that as a transfer starts). It\n"
                "                 then waits up to 5 s for the program to take the bytes.\n"
-               "  --bad-sum      send byte 69 one higher than the sum of bytes 0 to 68\n"
-               "  --silent-after K\n"
-               "                 send only the first K bytes (0 to 69), then nothing\n"
                "--receive FILE   take the 70 bytes the program writes and check them: byte\n"
                "                 69 must be the sum of bytes 0 to 68, the first byte must\n"
                "                 come at least 1 s after the program set up the port (or\n"
@@ -72,17 +70,32 @@ void usage(FILE* out) {
                "  --jitter MS    how late this side may see a byte or the set-up while the\n"
                "                 machine is busy; the times checked are shortened by it\n"
                "                 (default 5)\n"
+               "  --send-back    then keep the image and send it back when told, as a\n"
+               "                 radio put into sending mode after a write does: Enter,\n"
+               "                 SIGUSR1, or with --delay S, S seconds after it came\n"
+               "\n"
+               "faults, in what is sent (or sent back):\n"
+               "  --bad-sum      byte 69 one higher than the sum of bytes 0 to 68\n"
+               "  --silent-after K\n"
+               "                 only the first K bytes (0 to 69), then nothing\n"
+               "  --change-byte K\n"
+               "                 byte K (0 to 68) one higher, and the sum made right for\n"
+               "                 it, as a radio that stored a byte wrong\n"
                "\n"
                "options:\n"
-               "  --timeout S    give up S seconds after the start when not yet told to send\n"
-               "                 (or, receiving, when no byte has come); default: no limit\n"
+               "  --radios N     play N radios one after another on the same device, as\n"
+               "                 a fleet is programmed (default 1)\n"
+               "  --faulty N     the faults are radio N's alone (counted from 1)\n"
+               "  --timeout S    give up S seconds after a radio's start when not yet told\n"
+               "                 to send (or, receiving, when no byte has come); default:\n"
+               "                 no limit\n"
                "  --link PATH    also make PATH a symbolic link to the device (removed at exit)\n"
                "  --help         this text\n"
                "  --version      the version\n"
                "\n"
-               "exit status: 0 sent and taken, or received and right; 1 received but wrong\n"
-               "(sum, lead-in, pacing, extra bytes); 2 usage or file error; 3 timed out,\n"
-               "incomplete, or not taken.\n",
+               "exit status: 0 sent and taken, or received and right (for every radio);\n"
+               "1 received but wrong (sum, lead-in, pacing, extra bytes); 2 usage or file\n"
+               "error; 3 timed out, incomplete, or not taken.\n",
                out);
 }
 
@@ -133,13 +146,22 @@ double default_split(const uint8_t* image) {
     return khz >= 134'000 && khz <= 174'000 ? 0.0 : 5.0;
 }
 
+// What a radio does wrong on purpose when it sends.
+struct Faults {
+    bool bad_sum = false;
+    size_t silent_after = image_size;
+    std::optional<size_t> change_byte;
+};
+
 struct Options {
     enum Mode { none, send, receive } mode = none;
     std::string file;
     std::optional<double> delay_s, split, timeout_s;
     double jitter_ms = 5;
-    bool bad_sum = false, raw = false;
-    size_t silent_after = image_size;
+    bool raw = false, send_back = false;
+    Faults faults;
+    int radios = 1;
+    int faulty = 0; // 0: every radio has the faults
     std::string link;
 };
 
@@ -181,6 +203,20 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             into = s;
             return true;
         };
+        const auto count = [&](double low, double high, size_t& into) {
+            const char* v = value();
+            double k = 0;
+            if (!v || !number(v, k) || k < low || k > high || k != std::floor(k)) {
+                if (v)
+                    std::fprintf(stderr,
+                                 "radio-sim: %s wants a whole number from %.0f to %.0f, "
+                                 "not %s\n",
+                                 arg.c_str(), low, high, platform::printable(v).c_str());
+                return false;
+            }
+            into = size_t(k);
+            return true;
+        };
         if (arg == "--help" || arg == "-h" || arg == "--version") {
             answer = arg == "--version" ? Answer::version : Answer::help;
             return true;
@@ -212,17 +248,19 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
                 return false;
             }
         } else if (arg == "--silent-after") {
-            const char* v = value();
-            double k = 0;
-            if (!v || !number(v, k) || k < 0 || k >= double(image_size) || k != std::floor(k)) {
-                if (v)
-                    std::fprintf(stderr, "radio-sim: --silent-after wants 0 to 69, not %s\n",
-                                 platform::printable(v).c_str());
-                return false;
-            }
-            o.silent_after = size_t(k);
+            if (!count(0, double(image_size) - 1, o.faults.silent_after)) return false;
+        } else if (arg == "--change-byte") {
+            size_t k = 0;
+            if (!count(0, double(image_size) - 2, k)) return false;
+            o.faults.change_byte = k;
+        } else if (arg == "--radios" || arg == "--faulty") {
+            size_t n = 0;
+            if (!count(1, 1000, n)) return false;
+            (arg == "--radios" ? o.radios : o.faulty) = int(n);
         } else if (arg == "--bad-sum") {
-            o.bad_sum = true;
+            o.faults.bad_sum = true;
+        } else if (arg == "--send-back") {
+            o.send_back = true;
         } else if (arg == "--raw") {
             o.raw = true;
         } else if (arg == "--link") {
@@ -237,6 +275,14 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
     }
     if (o.mode == Options::none) {
         std::fputs("radio-sim: say --send FILE or --receive FILE\n", stderr);
+        return false;
+    }
+    if (o.send_back && o.mode != Options::receive) {
+        std::fputs("radio-sim: --send-back goes with --receive\n", stderr);
+        return false;
+    }
+    if (o.faulty > o.radios) {
+        std::fputs("radio-sim: --faulty names a radio past --radios\n", stderr);
         return false;
     }
     return true;
@@ -362,7 +408,9 @@ int64_t deadline(const Options& o) {
     return o.timeout_s ? now_us() + int64_t(*o.timeout_s * 1e6) : 0;
 }
 
-bool read_image(const std::string& file, std::array<uint8_t, image_size>& image) {
+using Image = std::array<uint8_t, image_size>;
+
+bool read_image(const std::string& file, Image& image) {
     // Never a FIFO or a device: the file is opened as the program opens one.
     auto f = platform::File::open(file.c_str(), "rb");
     if (!f) {
@@ -379,63 +427,112 @@ bool read_image(const std::string& file, std::array<uint8_t, image_size>& image)
     return true;
 }
 
-int send_image(const Options& o, Line& line) {
-    std::array<uint8_t, image_size> image{};
-    if (!read_image(o.file, image)) return usage_error;
-    if (o.bad_sum) image[image_size - 1] = uint8_t(sum_of(image.data()) + 1);
+// One radio's turn on the line. A set-up of the port that belongs to the
+// next radio (the program moving on while this one finishes) is handed on.
+struct Turn {
+    Line& line;
+    Loop& loop;
+    const Options& o;
+    Faults faults;
+    bool last = true;
+    std::optional<int64_t> set_up_at; // seen before the turn, for the lead-in
+    std::optional<int64_t> handed_on; // seen at its end, for the next radio
+};
 
-    Loop loop(line);
-    if (o.delay_s)
-        say("will send %.3f s after the program sets up the port, or when told (Enter, SIGUSR1)",
-            *o.delay_s);
-    else
-        say("will send when told (Enter on standard input, or SIGUSR1)");
-    const int64_t give_up = deadline(o);
-    int64_t send_at = 0;
-    for (;;) {
-        if (stop_signal) return 128 + stop_signal;
-        const int64_t now = now_us();
-        if (send_at && now >= send_at) break;
-        if (give_up && now >= give_up) {
-            say("NOT TOLD TO SEND");
-            return timed_out;
-        }
-        int64_t until = give_up;
-        if (send_at && (!until || send_at < until)) until = send_at;
-        const Happened h = loop.wait(until);
-        if (h.told) break;
-        if (h.set_up) {
-            say("the program set up the port");
-            if (o.delay_s) send_at = h.at_us + int64_t(*o.delay_s * 1e6);
-        }
+// Sends the image at the line's speed with the turn's faults, then waits up
+// to 5 s for the program to take the bytes.
+int transmit(Turn& turn, Image image) {
+    const Faults& f = turn.faults;
+    if (f.change_byte) {
+        ++image[*f.change_byte];
+        image[image_size - 1] = sum_of(image.data());
     }
-
-    const size_t count = o.silent_after;
-    say("sending %zu of %zu bytes%s", count, image_size, o.bad_sum ? " with a wrong sum" : "");
+    if (f.bad_sum) image[image_size - 1] = uint8_t(sum_of(image.data()) + 1);
+    const size_t count = f.silent_after;
+    std::string how;
+    if (f.change_byte) how += " with byte " + std::to_string(*f.change_byte) + " changed";
+    if (f.bad_sum) how += " with a wrong sum";
+    say("sending %zu of %zu bytes%s", count, image_size, how.c_str());
     const int64_t start = now_us();
     for (size_t i = 0; i < count; ++i) {
-        if (!line.send(image[i])) {
+        if (!turn.line.send(image[i])) {
             say("the line failed after %zu bytes", i);
             return timed_out;
         }
         sleep_until(start + int64_t(i + 1) * byte_us);
     }
     const int64_t wait_until = now_us() + 5'000'000;
-    // A set-up seen while sending or after it throws the bytes away.
+    // A set-up seen while sending or after it throws the bytes away, unless
+    // another radio follows: the program that took them may already be
+    // setting up the port for it, and its flush leaves nothing to tell the
+    // two apart.
     do {
         if (stop_signal) return 128 + stop_signal;
-        if (loop.wait(std::min(now_us() + 10'000, wait_until)).set_up) {
+        const Happened h = turn.loop.wait(std::min(now_us() + 10'000, wait_until));
+        if (!h.set_up) continue;
+        if (turn.last) {
             say("DROPPED: the program set up the port again and threw the bytes away");
             return timed_out;
         }
-    } while (line.unread() > 0 && now_us() < wait_until);
-    const int left = line.unread();
+        say("SENT %zu BYTES, then the program set up the port for the next radio", count);
+        turn.handed_on = h.at_us;
+        return ok;
+    } while (turn.line.unread() > 0 && now_us() < wait_until);
+    const int left = turn.line.unread();
     if (left > 0) {
         say("NOT TAKEN: the program left %d of %zu bytes unread", left, count);
         return timed_out;
     }
     say("SENT %zu BYTES, the program took them all", count);
     return ok;
+}
+
+// Waits for the cue to send: Enter, SIGUSR1, or `delay_s` after `from_us`
+// (each time the program sets up the port, with `after_set_up`). False when
+// the cue did not come; the turn has said why.
+bool wait_for_cue(Turn& turn, std::optional<int64_t> send_at, bool after_set_up) {
+    const Options& o = turn.o;
+    const int64_t give_up = deadline(o);
+    for (;;) {
+        if (stop_signal) return false;
+        const int64_t now = now_us();
+        if (send_at && now >= *send_at) return true;
+        if (give_up && now >= give_up) {
+            say("NOT TOLD TO SEND");
+            return false;
+        }
+        int64_t until = give_up;
+        if (send_at && (!until || *send_at < until)) until = *send_at;
+        const Happened h = turn.loop.wait(until);
+        if (h.told) return true;
+        if (!h.set_up) continue;
+        if (!after_set_up) {
+            // The program has gone on without listening.
+            say("NOT SENT BACK: the program set up the port again");
+            if (!turn.last) turn.handed_on = h.at_us;
+            return false;
+        }
+        say("the program set up the port");
+        if (o.delay_s) send_at = h.at_us + int64_t(*o.delay_s * 1e6);
+    }
+}
+
+int send_image(Turn& turn) {
+    const Options& o = turn.o;
+    Image image{};
+    if (!read_image(o.file, image)) return usage_error;
+    if (o.delay_s)
+        say("will send %.3f s after the program sets up the port, or when told (Enter, SIGUSR1)",
+            *o.delay_s);
+    else
+        say("will send when told (Enter on standard input, or SIGUSR1)");
+    std::optional<int64_t> send_at;
+    if (turn.set_up_at) {
+        say("the program set up the port");
+        if (o.delay_s) send_at = *turn.set_up_at + int64_t(*o.delay_s * 1e6);
+    }
+    if (!wait_for_cue(turn, send_at, true)) return stop_signal ? 128 + stop_signal : timed_out;
+    return transmit(turn, image);
 }
 
 bool write_image(const Options& o, const std::vector<uint8_t>& image) {
@@ -465,27 +562,37 @@ bool write_image(const Options& o, const std::vector<uint8_t>& image) {
     return true;
 }
 
-int receive_image(const Options& o, Line& line) {
-    Loop loop(line);
+int receive_image(Turn& turn) {
+    const Options& o = turn.o;
     say("waiting for the program to send the image");
     const int64_t started = now_us();
     int64_t reference = started; // what the lead-in is measured from
     const char* reference_name = "radio-sim started";
+    if (turn.set_up_at) {
+        reference = *turn.set_up_at;
+        reference_name = "the program set up the port";
+        say("%s", reference_name);
+    }
     const int64_t give_up = deadline(o);
     std::vector<uint8_t> image;
     std::vector<int64_t> times;
     int64_t last = 0;
+    bool cued = false; // told to send back once the image had come
     for (;;) {
         if (stop_signal) return 128 + stop_signal;
         int64_t until = give_up;
         if (!image.empty()) {
             until = last + (image.size() < image_size ? silence_us : 300'000);
         }
-        const Happened h = loop.wait(until);
+        const Happened h = turn.loop.wait(until);
         if (image.empty() && (h.set_up || h.told)) {
             reference = h.at_us;
             reference_name = h.set_up ? "the program set up the port" : "told";
             say("%s", reference_name);
+        }
+        if (image.size() >= image_size) {
+            cued = cued || h.told;
+            if (h.set_up && !turn.last) turn.handed_on = h.at_us;
         }
         for (uint8_t b : h.data) {
             image.push_back(b);
@@ -540,7 +647,21 @@ int receive_image(const Options& o, Line& line) {
     }
     if (!write_image(o, image)) return usage_error;
     say(right ? "IMAGE RIGHT" : "IMAGE WRONG");
-    return right ? ok : rejected;
+    if (!o.send_back || turn.handed_on) return right ? ok : rejected;
+
+    // Kept as it came, sent back as the radio holds it.
+    Image held{};
+    std::copy_n(image.begin(), image_size, held.begin());
+    if (o.delay_s)
+        say("will send it back %.3f s after it came, or when told (Enter, SIGUSR1)", *o.delay_s);
+    else
+        say("will send it back when told (Enter on standard input, or SIGUSR1)");
+    std::optional<int64_t> send_at;
+    if (cued) send_at = now_us();
+    if (o.delay_s && !cued) send_at = last + int64_t(*o.delay_s * 1e6);
+    if (!wait_for_cue(turn, send_at, false)) return stop_signal ? 128 + stop_signal : timed_out;
+    const int sent = transmit(turn, held);
+    return sent != ok ? sent : right ? ok : rejected;
 }
 
 } // namespace
@@ -589,7 +710,24 @@ int main(int argc, char** argv) {
     }
     say("%s", line.path().c_str());
 
-    const int result = o.mode == Options::send ? send_image(o, line) : receive_image(o, line);
+    // Every radio has its turn, whatever became of the one before; the worst
+    // outcome is the exit status.
+    Loop loop(line);
+    int result = ok;
+    std::optional<int64_t> set_up_at;
+    for (int radio = 1; radio <= o.radios && !stop_signal && result != usage_error; ++radio) {
+        if (o.radios > 1) say("radio %d of %d", radio, o.radios);
+        Turn turn{line,
+                  loop,
+                  o,
+                  o.faulty == 0 || o.faulty == radio ? o.faults : Faults{},
+                  radio == o.radios,
+                  set_up_at,
+                  std::nullopt};
+        const int status = o.mode == Options::send ? send_image(turn) : receive_image(turn);
+        set_up_at = turn.handed_on;
+        result = std::max(result, status);
+    }
     if (!o.link.empty()) unlink(o.link.c_str());
     return result;
 }

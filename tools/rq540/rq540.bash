@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check export-csv import-csv read write"
+    local commands="show check diff export-csv import-csv read write"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -19,9 +19,10 @@ _rq540() {
     local command=${COMP_WORDS[1]} options=""
     case $command in
     show | check | export-csv) options="--help" ;;
+    diff) options="--port --wait --help" ;;
     import-csv) options="--band --force --help" ;;
     read) options="--port -o --split --wait --force --help" ;;
-    write) options="--port --help" ;;
+    write) options="--port --verify --wait --repeat --help" ;;
     *) return ;;
     esac
 

@@ -1,0 +1,104 @@
+#include "cli/transfers.h"
+
+#include "cli/commands.h"
+#include "files/backup.h"
+#include "link/clone.h"
+#include "link/radio.h"
+#include "model/settings.h"
+#include "platform/clock.h"
+#include "platform/printable.h"
+
+#include <cstdio>
+
+namespace {
+
+// The transfer's progress on a terminal: one line drawn over itself.
+class ProgressLine {
+  public:
+    ProgressLine(Io& io, const char* verb) : io_(io), verb_(verb) {}
+    ~ProgressLine() { end(); }
+
+    void show(int index) {
+        if (!io_.err_is_terminal) return;
+        const int percent = (index + 1) * 100 / int(eeprom_size);
+        if (percent == shown_) return;
+        shown_ = percent;
+        std::string bar(10, '.');
+        for (int i = 0; i < percent / 10; ++i)
+            bar[size_t(i)] = '#';
+        char line[64];
+        std::snprintf(line, sizeof line, "\r%s [%s] %3d%%", verb_, bar.c_str(), percent);
+        io_.err << line << std::flush;
+    }
+    // Off the line, so that a message after it starts on its own.
+    void end() {
+        if (shown_ < 0) return;
+        io_.err << "\n";
+        shown_ = -1;
+    }
+
+  private:
+    Io& io_;
+    const char* verb_;
+    int shown_ = -1;
+};
+
+} // namespace
+
+bool parse_wait(const Options& options, Wait& wait) {
+    const std::string* w = options.value("--wait");
+    if (!w) return true;
+    wait.seconds = parse_number(*w);
+    wait.given = *w;
+    return wait.seconds && *wait.seconds >= 0;
+}
+
+std::string open_port(Io& io, const std::string& device) {
+    if (io.use_port) io.use_port(device);
+    settings.com_port = 0;
+    const platform::PortReason reason = init_port();
+    if (!reason) return "";
+    return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
+}
+
+std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
+    flush_port();
+    io.err << "Move CH selector from Ch 1 to Ch 2\n";
+    std::optional<int64_t> deadline_us;
+    if (wait.seconds) deadline_us = platform::clock().now_us() + int64_t(*wait.seconds * 1e6);
+    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
+    ProgressLine progress(io, "reading");
+    const Received received = receive_from_radio(image, give_up, [&](int i) { progress.show(i); });
+    progress.end();
+    switch (received) {
+    case Received::ok:
+        return "";
+    case Received::cancelled:
+        return "the radio did not start sending within " + platform::printable(wait.given) + " s";
+    case Received::no_start:
+        return "TIME OUT: the line failed before the radio started sending";
+    case Received::broken:
+        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) +
+               ": the image stopped arriving";
+    case Received::bad_sum:
+        return "CHECKSUM ERROR: the image arrived damaged";
+    }
+    return "";
+}
+
+std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
+    ProgressLine progress(io, "writing");
+    const Sent sent = send_to_radio(
+        image, [] {}, [&](int i) { progress.show(i); });
+    progress.end();
+    if (sent == Sent::not_connected) return "NOT CONNECTED: the port could not send to the radio";
+    return "";
+}
+
+std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
+                    double split, const char* kind) {
+    const Backup backup = save_backup(image, split, kind);
+    if (!backup.reason.empty())
+        complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(backup.reason) << "\n";
+    return backup.path;
+}

@@ -1,0 +1,42 @@
+// What rq540's commands share of the cloning transfers: the port set up as
+// the screen sets it up, the progress line, the backups, and the words of a
+// failed transfer. Each step answers why it failed, empty when it did not;
+// the caller says it, as its own command.
+#pragma once
+
+#include "cli/cli.h"
+#include "cli/options.h"
+#include "model/image.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// How long a read listens for the radio to start: --wait SECONDS, or until
+// interrupted.
+struct Wait {
+    std::optional<double> seconds;
+    std::string given; // as typed, for the message
+};
+
+// --wait from the options; false when it is no number of seconds.
+bool parse_wait(const Options& options, Wait& wait);
+
+// Makes `device` COM1, opens it for this program alone and sets it up for
+// cloning; a PortRelease in the caller's scope lets it go.
+std::string open_port(Io& io, const std::string& device);
+
+// Listens on the port set up for the radio's image, as RADIO, UPLOAD does
+// after the switch sequence: says on io.err to move the channel selector,
+// waits as `wait` allows, checks the sum.
+std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image);
+
+// Sends the image to the radio on the port set up, as RADIO, DOWNLOAD does.
+std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image);
+
+// Keeps the image as a backup of `kind` ("read", "write"); says on io.err
+// when it cannot. Answers the backup's path, empty when none was made.
+std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
+                    double split, const char* kind);
