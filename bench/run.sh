@@ -5,7 +5,7 @@
 #   bench/run.sh [BUILD]
 #
 # Needs tmux (for the idle measurement) and the build's tavo, radio-sim,
-# bench/bench_screen and bench/bench_probe.
+# bench/bench_screen, bench/bench_probe and bench/bench_save_kill.
 set -eu
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,7 +14,7 @@ tavo="$build/tavo"
 sim="$build/radio-sim"
 probe="$build/bench/bench_probe"
 data="$here/radio.ch"
-for f in "$tavo" "$sim" "$probe" "$build/bench/bench_screen"; do
+for f in "$tavo" "$sim" "$probe" "$build/bench/bench_screen" "$build/bench/bench_save_kill"; do
   [ -x "$f" ] || { echo "bench: $f is missing; build with -DTAVO_BENCH=ON" >&2; exit 2; }
 done
 
@@ -94,6 +94,16 @@ up="$(value upload_ms "$scratch/up")"
 down_ok="$(value download_right "$scratch/down")"
 up_ok="$(value upload_right "$scratch/up")"
 
+# Saves killed at random moments: what each left behind.
+echo "bench: 500 saves killed at random moments"
+"$build/bench/bench_save_kill" 500 >"$scratch/kills" || true
+kills="$(value kill_runs "$scratch/kills")"
+kill_old="$(value kill_old_whole "$scratch/kills")"
+kill_new="$(value kill_new_whole "$scratch/kills")"
+kill_other="$(value kill_other "$scratch/kills")"
+kill_left="$(value kill_temporary_left "$scratch/kills")"
+kill_kept="$(value kill_temporary_after_next_save "$scratch/kills")"
+
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v != "" && v + 0 < g + 0) ? "met" : "NOT MET" }'; }
 
 echo
@@ -113,3 +123,9 @@ printf '%-44s %14s   %-22s %s\n' "write to radio-sim, Space to success" "${down:
   "$([ "$down_ok" = 1 ] && echo "image right" || echo "IMAGE WRONG")"
 printf '%-44s %14s   %-22s %s\n' "read from radio-sim, told to send to success" "${up:-?} ms" "floor 80 ms on the line" \
   "$([ "$up_ok" = 1 ] && echo "image taken" || echo "NOT TAKEN")"
+printf '%-44s %14s   %-22s %s\n' "killed saves: old whole / new whole" "${kill_old:-?} / ${kill_new:-?}" "of ${kills:-?}, all" \
+  "$([ -n "$kills" ] && [ "$((kill_old + kill_new))" = "$kills" ] && echo "met" || echo "NOT MET")"
+printf '%-44s %14s   %-22s %s\n' "killed saves: anything else" "${kill_other:-?}" "0" \
+  "$([ "$kill_other" = 0 ] && echo "met" || echo "NOT MET")"
+printf '%-44s %14s   %-22s %s\n' "killed saves: temporary left / after next" "${kill_left:-?} / ${kill_kept:-?}" "none after next save" \
+  "$([ "$kill_kept" = 0 ] && echo "met" || echo "NOT MET")"

@@ -1,0 +1,69 @@
+// rq540 reading a data file whatever it holds: check, show and export-csv.
+//
+// Input: the file's bytes.
+//
+// Properties: check answers 0 (sound) or 1 (faults) for any regular file,
+// and a file of other than 78 bytes is never sound; show and export-csv
+// take the file exactly when it holds the 70 bytes of an image, and say so
+// with 3 otherwise; everything the three write is text a terminal shows as
+// it stands, with no control byte but the line ends and no broken UTF-8.
+#include "cli/cli.h"
+#include "files/files.h"
+#include "model/image.h"
+#include "platform/printable.h"
+#include "support.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+    int status;
+    std::string out, err;
+};
+
+Run rq540_run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    Io io{out, err, false, [](const std::string&) {}};
+    const int status = rq540(args, io);
+    return {status, out.str(), err.str()};
+}
+
+bool plain_text(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (platform::printable(line) != line) return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::ScratchDir scratch;
+    setenv("TAVO_BACKUPS", "off", 1);
+    fuzz::write_file("RADIO.CH", std::string(reinterpret_cast<const char*>(data), size));
+    const bool image = size >= eeprom_size;
+
+    const Run check = rq540_run({"check", "RADIO.CH"});
+    fuzz::check(check.status == exit_ok || check.status == exit_faults,
+                "check ended other than sound or faulty");
+    fuzz::check(size == data_file_size || check.status == exit_faults,
+                "a file of the wrong size passed as sound");
+    fuzz::check((check.status == exit_ok) == (check.out == "RADIO.CH: no faults found\n"),
+                "check's status and its words differ");
+
+    const Run show = rq540_run({"show", "RADIO.CH"});
+    fuzz::check(show.status == (image ? exit_ok : exit_file),
+                "show took the file by the wrong rule");
+    const Run exported = rq540_run({"export-csv", "RADIO.CH"});
+    fuzz::check(exported.status == (image ? exit_ok : exit_file),
+                "export-csv took the file by the wrong rule");
+
+    for (const Run* r : {&check, &show, &exported})
+        fuzz::check(plain_text(r->out) && plain_text(r->err),
+                    "a control byte or broken UTF-8 in the output");
+    return 0;
+}
