@@ -26,6 +26,7 @@ constexpr const char* help_text =
     "  read --port DEV -o FILE.ch        read the radio into a data file\n"
     "  write --port DEV FILE.ch          write a data file into the radio\n"
     "        [--verify] [--repeat]       (read it back; one radio after another)\n"
+    "  probe --port DEV [--loopback]     whether the port and the lead would serve\n"
     "\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
@@ -43,7 +44,7 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 7> commands = {{
+constexpr std::array<Command, 8> commands = {{
     {"show", run_show},
     {"check", run_check},
     {"diff", run_diff},
@@ -51,6 +52,7 @@ constexpr std::array<Command, 7> commands = {{
     {"import-csv", run_import_csv},
     {"read", run_read},
     {"write", run_write},
+    {"probe", run_probe},
 }};
 
 } // namespace

@@ -6,18 +6,22 @@ namespace {
 constexpr uint8_t cloning_line = 0xE7; // 9600 baud, no parity, 8 data bits, 2 stop bits
 }
 
-platform::PortReason init_port() {
+platform::PortResult open_cloning_port() {
     auto& port = platform::serial();
-    platform::PortReason reason = port.open(settings.com_port).reason;
-    if (!reason) {
-        const platform::PortResult set = port.init(settings.com_port, cloning_line);
-        reason = set.reason;
-        // A lead that does not feed DSR back is refused before any transfer starts.
-        if (!reason && !(set.word & platform::modem_dsr))
-            reason.fault = platform::PortFault::no_dsr;
+    platform::PortResult opened = port.open(settings.com_port);
+    if (!opened.reason) opened = port.init(settings.com_port, cloning_line);
+    if (opened.reason) port.close(settings.com_port);
+    return opened;
+}
+
+platform::PortReason init_port() {
+    platform::PortResult set = open_cloning_port();
+    // A lead that does not feed DSR back is refused before any transfer starts.
+    if (!set.reason && !(set.word & platform::modem_dsr)) {
+        set.reason.fault = platform::PortFault::no_dsr;
+        platform::serial().close(settings.com_port);
     }
-    if (reason) port.close(settings.com_port);
-    return reason;
+    return set.reason;
 }
 
 void release_port() {

@@ -12,6 +12,9 @@
 // for cloning. No fault when the port is ready; otherwise why not, with the
 // port closed again.
 platform::PortReason init_port();
+// The same without the check of DSR: the status word of the port set up, or
+// why it could not be opened or set up (with the port closed again).
+platform::PortResult open_cloning_port();
 // Ends the transfer's hold on com_port, so that the next program (or the
 // next transfer) can open it.
 void release_port();

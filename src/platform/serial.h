@@ -15,7 +15,9 @@ enum : uint16_t {
     line_parity = 0x0400,
     line_framing = 0x0800,
     line_timeout = 0x8000,
+    modem_cts = 0x0010,
     modem_dsr = 0x0020,
+    modem_dcd = 0x0080,
 };
 
 class SerialPort {
@@ -38,6 +40,9 @@ class SerialPort {
     // Waits until a byte is waiting or `max_us` has passed; polling loops
     // call this between looks instead of spinning.
     virtual void wait_data(int port, int64_t max_us) = 0;
+    // Whether the open device reports modem lines at all: a pseudo-terminal
+    // and some adapters have none, and their status counts DSR as present.
+    virtual bool has_modem_lines(int port) = 0;
 };
 
 SerialPort& serial();

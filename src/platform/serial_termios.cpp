@@ -164,6 +164,12 @@ class TermiosPorts final : public SerialPort {
         return line_timeout;
     }
 
+    bool has_modem_lines(int port) override {
+        const Port* p = opened(port);
+        int lines = 0;
+        return p && ioctl(p->fd, TIOCMGET, &lines) == 0;
+    }
+
     void wait_data(int port, int64_t max_us) override {
         if (max_us <= 0) return;
         before_block();
@@ -236,10 +242,10 @@ class TermiosPorts final : public SerialPort {
         if (ioctl(p.fd, TIOCMGET, &lines) != 0)
             return errno == ENOTTY || errno == EINVAL ? modem_dsr : 0;
         uint16_t word = 0;
-        if (lines & TIOCM_CTS) word |= 0x10;
+        if (lines & TIOCM_CTS) word |= modem_cts;
         if (lines & TIOCM_DSR) word |= modem_dsr;
         if (lines & TIOCM_RI) word |= 0x40;
-        if (lines & TIOCM_CD) word |= 0x80;
+        if (lines & TIOCM_CD) word |= modem_dcd;
         return word;
     }
 

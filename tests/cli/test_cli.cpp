@@ -86,6 +86,7 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         {{"read", "--help"}, "usage: rq540 read --port DEV -o FILE.ch"},
         {{"write", "--help"}, "usage: rq540 write --port DEV FILE.ch [--verify"},
         {{"diff", "--help"}, "usage: rq540 diff A.ch B.ch\n"},
+        {{"probe", "--help"}, "usage: rq540 probe --port DEV [--loopback]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first_line);

@@ -237,5 +237,76 @@ TEST_F(Rq540Radio, DiffReadsTheRadioFirst) {
     EXPECT_EQ(backups(), 1);
 }
 
+// A pseudo-terminal has no modem lines; a transfer counts DSR as present.
+TEST_F(Rq540Radio, ProbeSaysWhatThePortIs) {
+    ASSERT_FALSE(root.empty());
+    const fs::path file = write_data_file(root / "site7.ch", site7());
+    // Told never, so it stays silent.
+    RadioSim silent({"--send", file.string()});
+    ASSERT_FALSE(silent.device().empty()) << silent.output();
+    const std::string free_port = "opens: yes\n"
+                                  "serial line: yes, set to 9600 baud 8N2\n"
+                                  "free: yes, held for this probe alone\n"
+                                  "modem lines: none (a pseudo-terminal or an adapter without "
+                                  "them; DSR counts as present)\n";
+    const fs::path none = root / "no-such-port";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"a free pseudo-terminal", {"probe", "--port", silent.device()}, 0, free_port},
+        {"a missing device",
+         {"probe", "--port", none.string()},
+         4,
+         "opens: no: " + none.string() + ": no such device\n"},
+        {"no serial line",
+         {"probe", "--port", "/dev/null"},
+         4,
+         "opens: yes\nserial line: no: /dev/null: not a serial device\n"},
+        {"a silent far end",
+         {"probe", "--port", silent.device(), "--loopback"},
+         4,
+         free_port + "loopback: sent 16 of 16 bytes (55 AA 00 FF 0F F0 01 80 52 51 2D 35 34 30 "
+                     "0D 0A), nothing came back within 1 s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rq540 rq(c.args, root / "data");
+        EXPECT_EQ(rq.finish(), c.status) << rq.output();
+        EXPECT_EQ(rq.output(), c.out);
+    }
+}
+
+TEST_F(Rq540Radio, ProbeOfAPortAnotherProgramHolds) {
+    ASSERT_FALSE(root.empty());
+    const fs::path file = write_data_file(root / "site7.ch", site7());
+    RadioSim radio({"--send", file.string()});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    // A read waiting for the radio holds the port.
+    Rq540 reader({"read", "--port", radio.device(), "-o", (root / "got.ch").string()},
+                 root / "data");
+    ASSERT_TRUE(reader.wait_output("Move CH selector from Ch 1 to Ch 2\n")) << reader.output();
+    Rq540 rq({"probe", "--port", radio.device()}, root / "data");
+    EXPECT_EQ(rq.finish(), 4) << rq.output();
+    EXPECT_EQ(rq.output(), "opens: yes\nserial line: yes\nfree: no: " + radio.device() +
+                               ": in use by another program\n");
+}
+
+TEST_F(Rq540Radio, ProbeLoopsBytesBackThroughALeadThatEchoes) {
+    ASSERT_FALSE(root.empty());
+    RadioSim lead({"--echo"});
+    ASSERT_FALSE(lead.device().empty()) << lead.output();
+    Rq540 rq({"probe", "--port", lead.device(), "--loopback"}, root / "data");
+    EXPECT_EQ(rq.finish(), 0) << rq.output();
+    const std::regex loopback(
+        "(.|\n)*\nloopback: sent 16 of 16 bytes \\(55 AA 00 FF 0F F0 01 80 52 51 2D 35 34 30 0D "
+        "0A\\), 16 came back in [0-9]+\\.[0-9] ms, unchanged\n");
+    EXPECT_TRUE(std::regex_match(rq.output(), loopback)) << rq.output();
+    EXPECT_EQ(lead.finish(), 0) << lead.output();
+    EXPECT_NE(lead.output().find("ECHOED 16 BYTES"), std::string::npos) << lead.output();
+}
+
 } // namespace
 } // namespace e2e

@@ -49,6 +49,7 @@ class Lead final : public platform::SerialPort {
     uint16_t receive(int port) override { return radio_.receive(port); }
     uint16_t send(int port, uint8_t byte) override { return radio_.send(port, byte); }
     void wait_data(int port, int64_t max_us) override { radio_.wait_data(port, max_us); }
+    bool has_modem_lines(int port) override { return radio_.has_modem_lines(port); }
 
   private:
     platform::FakeSerial& radio_;

@@ -43,6 +43,7 @@ void usage(FILE* out) {
     std::fputs("usage: radio-sim --send FILE [--delay S] [faults] [options]\n"
                "       radio-sim --receive FILE [--raw] [--split MHZ] [--jitter MS]\n"
                "                 [--send-back [--delay S]] [faults] [options]\n"
+               "       radio-sim --echo [options]\n"
                "\n"
                "Plays the radio on a pseudo-terminal. The first line on standard output is\n"
                "the device to give the program as TAVO_COM1 (or TAVO_COM2); reports follow,\n"
@@ -73,6 +74,8 @@ void usage(FILE* out) {
                "  --send-back    then keep the image and send it back when told, as a\n"
                "                 radio put into sending mode after a write does: Enter,\n"
                "                 SIGUSR1, or with --delay S, S seconds after it came\n"
+               "--echo           play a lead whose TX and RX are bridged: every byte that\n"
+               "                 comes goes straight back; ends 2 s after the last one\n"
                "\n"
                "faults, in what is sent (or sent back):\n"
                "  --bad-sum      byte 69 one higher than the sum of bytes 0 to 68\n"
@@ -154,7 +157,7 @@ struct Faults {
 };
 
 struct Options {
-    enum Mode { none, send, receive } mode = none;
+    enum Mode { none, send, receive, echo } mode = none;
     std::string file;
     std::optional<double> delay_s, split, timeout_s;
     double jitter_ms = 5;
@@ -259,6 +262,8 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             (arg == "--radios" ? o.radios : o.faulty) = int(n);
         } else if (arg == "--bad-sum") {
             o.faults.bad_sum = true;
+        } else if (arg == "--echo") {
+            o.mode = Options::echo;
         } else if (arg == "--send-back") {
             o.send_back = true;
         } else if (arg == "--raw") {
@@ -274,7 +279,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
         }
     }
     if (o.mode == Options::none) {
-        std::fputs("radio-sim: say --send FILE or --receive FILE\n", stderr);
+        std::fputs("radio-sim: say --send FILE, --receive FILE or --echo\n", stderr);
         return false;
     }
     if (o.send_back && o.mode != Options::receive) {
@@ -664,6 +669,36 @@ int receive_image(Turn& turn) {
     return sent != ok ? sent : right ? ok : rejected;
 }
 
+// A lead whose TX and RX are bridged, as the program's loopback test wants
+// it: every byte back at once.
+int echo_bytes(Turn& turn) {
+    say("echoing every byte that comes");
+    const int64_t give_up = deadline(turn.o);
+    size_t echoed = 0;
+    int64_t last = 0;
+    for (;;) {
+        if (stop_signal) return 128 + stop_signal;
+        const int64_t until = echoed ? last + silence_us : give_up;
+        const Happened h = turn.loop.wait(until);
+        if (h.set_up) say("the program set up the port");
+        for (const uint8_t b : h.data) {
+            if (!turn.line.send(b)) {
+                say("the line failed after %zu bytes", echoed);
+                return timed_out;
+            }
+            ++echoed;
+        }
+        if (!h.data.empty()) last = h.at_us;
+        if (h.data.empty() && !h.set_up && !h.told && until && now_us() >= until) break;
+    }
+    if (!echoed) {
+        say("NOTHING RECEIVED");
+        return timed_out;
+    }
+    say("ECHOED %zu BYTES", echoed);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -724,7 +759,9 @@ int main(int argc, char** argv) {
                   radio == o.radios,
                   set_up_at,
                   std::nullopt};
-        const int status = o.mode == Options::send ? send_image(turn) : receive_image(turn);
+        const int status = o.mode == Options::send   ? send_image(turn)
+                           : o.mode == Options::echo ? echo_bytes(turn)
+                                                     : receive_image(turn);
         set_up_at = turn.handed_on;
         result = std::max(result, status);
     }

@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write"
+    local commands="show check diff export-csv import-csv read write probe"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -23,6 +23,7 @@ _rq540() {
     import-csv) options="--band --force --help" ;;
     read) options="--port -o --split --wait --force --help" ;;
     write) options="--port --verify --wait --repeat --help" ;;
+    probe) options="--port --loopback --help" ;;
     *) return ;;
     esac
 
@@ -43,7 +44,7 @@ _rq540() {
         ;;
     esac
 
-    if [[ $cur == -* ]]; then
+    if [[ $cur == -* || $command == probe ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
