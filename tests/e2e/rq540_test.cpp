@@ -178,6 +178,24 @@ TEST_F(Rq540Radio, VerifyReadsBackWhatTheRadioHolds) {
     EXPECT_EQ(backups(), 5);
 }
 
+// No other program can take the port between the write and the read-back.
+TEST_F(Rq540Radio, VerifyHoldsThePortThroughTheReadBack) {
+    ASSERT_FALSE(root.empty());
+    const fs::path file = write_data_file(root / "SITE7.CH", site7());
+    RadioSim radio({"--receive", (root / "got.ch").string(), "--send-back", "--jitter", "15"});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    Rq540 rq({"write", "--port", radio.device(), "--verify", file.string()}, root / "data");
+    ASSERT_TRUE(rq.wait_output("Move CH selector from Ch 1 to Ch 2\n")) << rq.output();
+    Rq540 other({"probe", "--port", radio.device()}, root / "data");
+    EXPECT_EQ(other.finish(), 4) << other.output();
+    EXPECT_NE(other.output().find("free: no: " + radio.device() + ": in use by another program\n"),
+              std::string::npos)
+        << other.output();
+    radio.tell();
+    EXPECT_EQ(rq.finish(), 0) << rq.output();
+    EXPECT_EQ(radio.finish(), 0) << radio.output();
+}
+
 TEST_F(Rq540Radio, AFleetWithTheMiddleRadioWrong) {
     ASSERT_FALSE(root.empty());
     const fs::path file = write_data_file(root / "SITE7.CH", site7());
