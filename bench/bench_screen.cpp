@@ -102,9 +102,7 @@ struct Scratch {
         dir = templ;
         fs::copy_file(fs::path(TAVO_SOURCE_DIR) / "data" / "TAVO.HLP", dir / "TAVO.HLP");
         fs::current_path(dir);
-        std::array<uint8_t, eeprom_size> image{};
-        reset_data_model();
-        image = doc.format("noname.ch", settings.privilege);
+        const Image image = Document{}.format("noname.ch", Settings{}.privilege);
         std::ofstream out("noname.ch", std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         out.write("\0\0\0\0\0\0\0\0", 8);
@@ -125,7 +123,8 @@ void channel_list_moves(benchmark::State& state) {
         platform::set_console(&con);
         char name[] = "tavo";
         char* argv[] = {name, nullptr};
-        const int status = tavo_main(1, argv);
+        ProgramState program;
+        const int status = tavo_main(1, argv, program);
         platform::set_console(nullptr);
         if (status != 0 || con.moves_done != moves) {
             state.SkipWithError("the program did not run the script through");

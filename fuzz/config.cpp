@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz::write_file(config_name, bytes);
 
-    read_config();
+    Settings settings;
+    read_config(settings);
     fuzz::check(settings.vdu_type == 0 || settings.vdu_type == 1,
                 "a display type the menu cannot switch");
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.size() >= size_t(config_size) && (read[0] == 0 || read[0] == 1) && read[1] == 0;
     for (int s = 0; s < colour_set_count; ++s) {
         const uint8_t* expected = usable ? read + 2 + 5 * s : mono_sets[size_t(s)].data();
-        fuzz::check(std::memcmp(attribute_sets[size_t(s)], expected, 5) == 0,
+        fuzz::check(std::memcmp(settings.colour_sets()[size_t(s)], expected, 5) == 0,
                     "colour sets other than the file's or the MONO ones");
     }
 
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(uint8_t(stored[0]) == settings.vdu_type && stored[1] == 0,
                 "TAVO.CFG names another type");
     for (int s = 0; s < colour_set_count; ++s)
-        fuzz::check(std::memcmp(stored.data() + 2 + 5 * s, attribute_sets[size_t(s)], 5) == 0,
+        fuzz::check(std::memcmp(stored.data() + 2 + 5 * s, settings.colour_sets()[size_t(s)], 5) ==
+                        0,
                     "TAVO.CFG holds other colour sets");
     return 0;
 }

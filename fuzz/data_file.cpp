@@ -33,7 +33,7 @@ bool is_01(int16_t v) {
     return v == 0 || v == 1;
 }
 
-void check_shown_data() {
+void check_shown_data(const Document& doc) {
     fuzz::check(is_01(doc.hardware.band), "a band beyond VHF and UHF");
     fuzz::check(is_01(doc.hardware.ref_osc) && is_01(doc.hardware.injection) &&
                     is_01(doc.hardware.prescaler) && is_01(doc.hardware.spacing),
@@ -53,7 +53,7 @@ void check_shown_data() {
     }
 }
 
-bool same_data(const Hardware& h, const RadioSys& g) {
+bool same_data(const Document& doc, const Hardware& h, const RadioSys& g) {
     if (h.band != doc.hardware.band || h.ref_osc != doc.hardware.ref_osc ||
         h.if_freq != doc.hardware.if_freq || h.injection != doc.hardware.injection ||
         h.prescaler != doc.hardware.prescaler || h.spacing != doc.hardware.spacing)
@@ -72,15 +72,15 @@ bool same_data(const Hardware& h, const RadioSys& g) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ScratchDir scratch;
-    reset_data_model();
-    reset_settings();
+    Document doc;
+    const Settings settings;
     fuzz::write_file("RADIO.CH", std::string(reinterpret_cast<const char*>(data), size));
 
     int taken;
     {
         fuzz::Session reading;
         reading.screen.key(key::esc); // a message box, if any, is answered
-        taken = disc_read("RADIO.CH");
+        taken = disc_read(doc, settings, "RADIO.CH");
     }
     fuzz::check(taken == (size >= eeprom_size), "a file taken or refused by the wrong rule");
     if (!taken) return 0;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the image is not the file's first 70 bytes");
 
     doc.extract(doc.eeprom_data);
-    check_shown_data();
+    check_shown_data(doc);
 
     // A decoded image may hold what the encoder cannot say (an empty
     // channel's frequencies, a decoder and an encoder of different kinds),
@@ -98,12 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     encoded = doc.format("RADIO.CH", settings.privilege);
     fuzz::check(encoded[sum_byte] == image_sum(encoded), "an encoded image with a wrong sum");
     doc.extract(encoded);
-    check_shown_data();
+    check_shown_data(doc);
     const Hardware decoded_hardware = doc.hardware;
     const RadioSys decoded_channels = doc.globals;
     encoded = doc.format("RADIO.CH", settings.privilege);
     doc.extract(encoded);
-    fuzz::check(same_data(decoded_hardware, decoded_channels),
+    fuzz::check(same_data(doc, decoded_hardware, decoded_channels),
                 "encoding and decoding again changed the data");
 
     fuzz::write_file("REPORT.TXT", "");
@@ -111,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         fuzz::Session showing;
         showing.screen.key(platform::key_for_char('y')); // SET UP PRINTER
-        channel_list::title();
-        channel_list::draw_page(doc.globals);
-        disp_params();
-        printout();
+        channel_list::title(settings);
+        channel_list::draw_page(doc.globals, settings);
+        disp_params(doc, settings);
+        printout(doc, settings);
     }
     fuzz::check(fuzz::read_file("REPORT.TXT").find("CH-6") != std::string::npos,
                 "the report was not printed whole");

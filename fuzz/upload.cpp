@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         offsets.push_back(at);
     }
 
-    reset_data_model();
-    reset_settings();
+    Document doc;
+    Settings settings;
     doc.data_edited = flags & 1;
     settings.com_port = (flags & 8) ? 1 : 0;
     doc.eeprom_data.fill(0xA5);
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session.screen.key(key::esc);
     const std::string screen_before = session.screen.screen_text();
     try {
-        upload();
+        upload(doc, settings);
     } catch (const platform::HeadlessScriptExhausted&) {
         fuzz::fail("the read waited for input that never comes");
     }

@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
 int main(int argc, char** argv) {
-    return tavo_main(argc, argv);
+    ProgramState state;
+    return tavo_main(argc, argv, state);
 }

@@ -37,12 +37,6 @@ const std::array<colour_values, colour_set_count> mono_sets{{
     {0x01, 0x07, 0x70, 0x07, 0x0F}, // menu3_atr
 }};
 
-const std::array<signed char*, colour_set_count> attribute_sets{
-    settings.main_atr,    settings.menu_atr,     settings.msg_atr,   settings.warning_atr,
-    settings.upload_atr,  settings.download_atr, settings.save_atr,  settings.load_atr,
-    settings.channel_atr, settings.menu1_atr,    settings.menu2_atr, settings.menu3_atr,
-};
-
 namespace {
 
 // Set when TAVO.CFG is something other than a regular file (a FIFO, a
@@ -51,9 +45,9 @@ bool left_alone = false;
 
 using config_bytes = std::array<uint8_t, config_size>;
 
-void load_sets(const config_bytes& bytes) {
+void load_sets(Settings& settings, const config_bytes& bytes) {
     for (int s = 0; s < colour_set_count; ++s)
-        std::memcpy(attribute_sets[s], &bytes[2 + 5 * s], 5);
+        std::memcpy(settings.colour_sets()[size_t(s)], &bytes[2 + 5 * s], 5);
 }
 
 // A file is used only when it is whole and names a display type the
@@ -71,31 +65,31 @@ bool read_file(config_bytes& bytes) {
 
 } // namespace
 
-void load_defaults(int type) {
+void load_defaults(Settings& settings, int type) {
     const auto& sets = type == 0 ? color_sets : mono_sets;
     for (int s = 0; s < colour_set_count; ++s)
-        std::memcpy(attribute_sets[s], sets[s].data(), sets[s].size());
+        std::memcpy(settings.colour_sets()[size_t(s)], sets[s].data(), sets[s].size());
 }
 
-void read_config() {
+void read_config(Settings& settings) {
     config_bytes bytes{};
     left_alone = false;
     if (read_file(bytes)) {
         settings.vdu_type = int16_t(bytes[0] | bytes[1] << 8);
-        load_sets(bytes);
+        load_sets(settings, bytes);
         return;
     }
     settings.vdu_type = 1;
-    load_defaults(settings.vdu_type);
-    write_config();
+    load_defaults(settings, settings.vdu_type);
+    write_config(settings);
 }
 
-void write_config() {
+void write_config(const Settings& settings) {
     config_bytes bytes{};
     bytes[0] = uint8_t(settings.vdu_type & 0xFF);
     bytes[1] = uint8_t(uint16_t(settings.vdu_type) >> 8);
     for (int s = 0; s < colour_set_count; ++s)
-        std::memcpy(&bytes[2 + 5 * s], attribute_sets[s], 5);
+        std::memcpy(&bytes[2 + 5 * s], settings.colour_sets()[size_t(s)], 5);
 
     if (left_alone) return;
     auto whole = platform::WholeFile::create(config_name, "w");

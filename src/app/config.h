@@ -2,6 +2,8 @@
 // the display type and the twelve colour sets between runs.
 #pragma once
 
+#include "model/settings.h"
+
 #include <array>
 #include <cstdint>
 
@@ -9,12 +11,11 @@
 using colour_values = std::array<uint8_t, 5>;
 inline constexpr int colour_set_count = 12;
 
-// The built-in values, in the order of attribute_sets.
+// The built-in values, in the order of Settings::colour_sets().
 extern const std::array<colour_values, colour_set_count> color_sets;
 extern const std::array<colour_values, colour_set_count> mono_sets;
 
 // The program's twelve sets in the order of the configuration file.
-extern const std::array<signed char*, colour_set_count> attribute_sets;
 
 inline constexpr const char* config_name = "TAVO.CFG";
 // vdu_type (2 bytes, least significant first) and bytes 0 to 4 of each set.
@@ -25,9 +26,9 @@ inline constexpr int config_size = 2 + 5 * colour_set_count;
 // MONO values with vdu_type 1, and a good file is written in its place.
 // A TAVO.CFG that is no regular file gives the same values and is left
 // alone for the run.
-void read_config();
+void read_config(Settings& settings);
 // Writes TAVO.CFG whole; does nothing when the file cannot be written or
 // is left alone.
-void write_config();
+void write_config(const Settings& settings);
 // The built-in values into the twelve sets: COLOR for type 0, else MONO.
-void load_defaults(int type);
+void load_defaults(Settings& settings, int type);

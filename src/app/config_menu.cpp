@@ -38,7 +38,7 @@ const zMenuData config_menu = {option_count, config_opts.data(), config_cmts.dat
 
 } // namespace
 
-void gen_menu(int option) {
+void gen_menu(const Settings& settings, int option) {
     if (option < 1 || option > option_count) return;
     char* value = config_text[size_t(option - 1)].data() + value_at;
     const size_t room = text_size + 1 - value_at;
@@ -55,11 +55,11 @@ void gen_menu(int option) {
     }
 }
 
-int configure() {
-    zScreenArea msg(msg_spec);
+int configure(Settings& settings) {
+    zScreenArea msg(msg_spec(settings));
     const int16_t vdu_at_start = settings.vdu_type;
     for (int option = 1; option <= option_count; ++option)
-        gen_menu(option);
+        gen_menu(settings, option);
     {
         zMenu menu(6, 20, settings.menu1_atr, &config_allowed, &config_menu, &msg);
         menu.title("CONFIGURATION");
@@ -73,7 +73,7 @@ int configure() {
                 switch (answer) {
                 case vdu_option + space_answer:
                     settings.vdu_type = int16_t(1 - settings.vdu_type);
-                    load_defaults(settings.vdu_type);
+                    load_defaults(settings, settings.vdu_type);
                     break;
                 case com_option + space_answer:
                     settings.com_port = int16_t(1 - settings.com_port);
@@ -85,11 +85,11 @@ int configure() {
                     break;
                 }
             }
-            gen_menu(answer > space_answer ? answer - space_answer : answer);
+            gen_menu(settings, answer > space_answer ? answer - space_answer : answer);
             menu.refresh();
         }
     }
     if (settings.vdu_type == vdu_at_start) return 0;
-    write_config();
+    write_config(settings);
     return 1;
 }

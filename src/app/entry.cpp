@@ -14,19 +14,23 @@
 
 namespace {
 
+// The state of the run in progress, for the hooks: a signal and the size
+// message reach the program only through them.
+const ProgramState* running = nullptr;
+
 // The one place for work to be kept when the program is told to end (a
 // signal) with changes not saved: they go to a backup, and the terminal is
 // restored after it returns.
 void on_termination(int) {
-    back_up_unsaved_work();
+    if (running) back_up_unsaved_work(running->doc, running->settings);
 }
 
 // Quitting at the size message keeps unsaved changes as a signal does, and
 // says where; when they cannot be kept, only a second quit leaves them.
 platform::SizeQuit on_size_quit(bool again) {
-    if (!doc.data_edited) return {true, 0, ""};
+    if (!running || !running->doc.data_edited) return {true, 0, ""};
     if (again) return {true, 1, "tavo: the unsaved changes were not kept"};
-    const Backup kept = back_up_unsaved_work();
+    const Backup kept = back_up_unsaved_work(running->doc, running->settings);
     if (!kept.path.empty()) return {true, 1, "tavo: unsaved changes kept in " + kept.path};
     return {false, 1,
             "Unsaved changes cannot be kept (" +
@@ -51,7 +55,7 @@ class Terminal {
 
 } // namespace
 
-int tavo_main(int argc, char** argv) {
+int tavo_main(int argc, char** argv, ProgramState& state) {
     if (int status = 0; answer_gnu_option(argc, argv, stdout, status)) return status;
     Terminal terminal;
     if (!platform::has_console()) {
@@ -61,14 +65,16 @@ int tavo_main(int argc, char** argv) {
             return 1;
         }
     }
+    running = &state;
     platform::set_termination_hook(on_termination);
     platform::set_size_quit_hook(on_size_quit);
     int status;
     {
-        ProgramObjects objects;
-        status = program_main(argc, argv);
+        ProgramObjects objects(state.settings);
+        status = program_main(argc, argv, state.doc, state.settings);
     }
     platform::set_size_quit_hook(nullptr);
     platform::set_termination_hook(nullptr);
+    running = nullptr;
     return status;
 }

@@ -34,7 +34,7 @@ const char* const usage_text = "tavo [<datafl>] [-c<n>] [-l<n>] [-a] [-m] [-h/?]
                                "\n"
                                "                  PRESS ANY KEY";
 
-void show_usage(int message) {
+void show_usage(const Settings& settings, int message) {
     std::string text = usage_text;
     if (message != usage_only) {
         const char* line = message > 0 && message < int(usage_messages.size())
@@ -62,7 +62,7 @@ bool terminal_mode(long mode) {
     return mode == 2 || mode == 3 || mode == 7;
 }
 
-void take_option(const char* arg) {
+void take_option(Settings& settings, const char* arg) {
     const long n = option_number(arg);
     switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
     case 'm':
@@ -73,39 +73,39 @@ void take_option(const char* arg) {
         break;
     case '?':
     case 'h':
-        show_usage(usage_only);
+        show_usage(settings, usage_only);
         break;
     case 'c':
         if (n == 1 || n == 2)
             settings.com_port = int16_t(n - 1);
         else
-            show_usage(bad_com_port);
+            show_usage(settings, bad_com_port);
         break;
     case 'l':
         if (n == 1 || n == 2)
             settings.lpt = int16_t(n - 1);
         else
-            show_usage(bad_printer_port);
+            show_usage(settings, bad_printer_port);
         break;
     default:
-        show_usage(bad_option);
+        show_usage(settings, bad_option);
         break;
     }
 }
 
 // The first data-file argument names the file to load; a name without a
 // dot gets ".ch". A name that would not fit curr_file is refused whole.
-void take_data_file(const char* arg, int& count) {
+void take_data_file(Document& doc, const Settings& settings, const char* arg, int& count) {
     if (count == 0) {
         const bool dotted = std::strchr(arg, '.') != nullptr;
         const size_t length = std::strlen(arg) + (dotted ? 0 : 3);
         if (length < sizeof doc.curr_file) {
             std::snprintf(doc.curr_file, sizeof doc.curr_file, "%s%s", arg, dotted ? "" : ".ch");
         } else {
-            show_usage(data_file_too_long);
+            show_usage(settings, data_file_too_long);
         }
     } else if (count == 1) {
-        show_usage(second_data_file);
+        show_usage(settings, second_data_file);
     }
     ++count;
 }
@@ -122,23 +122,23 @@ bool is_option(const char* arg) {
 
 } // namespace
 
-int program_main(int argc, char** argv) {
+int program_main(int argc, char** argv, Document& doc, Settings& settings) {
     std::string saved_directory;
     platform::get_cwd(saved_directory);
-    read_config();
+    read_config(settings);
     platform::console().set_monochrome(settings.vdu_type == 1);
 
     int data_file_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (is_option(arg))
-            take_option(arg);
+            take_option(settings, arg);
         else
-            take_data_file(arg, data_file_count);
+            take_data_file(doc, settings, arg, data_file_count);
     }
 
     start_main_screen();
-    while (tavo() != 1) {
+    while (tavo(doc, settings) != 1) {
     }
 
     return platform::change_dir(saved_directory.c_str()) == 0 ? 0 : -1;

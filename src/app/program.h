@@ -3,6 +3,9 @@
 // the user quits.
 #pragma once
 
+#include "model/document.h"
+#include "model/settings.h"
+
 #include <array>
 
 // Indexed by message number; 0 is the usage text alone.
@@ -19,8 +22,8 @@ extern const char* const usage_text;
 
 // The usage box at row 6, column 12, with a message above the usage text
 // and two tones for any number but 0; returns once the user dismissed it.
-void show_usage(int message);
+void show_usage(const Settings& settings, int message);
 
 // The program proper, on the console and objects already in place. The
 // exit status: 0 when the start-up directory could be restored, else -1.
-int program_main(int argc, char** argv);
+int program_main(int argc, char** argv, Document& doc, Settings& settings);

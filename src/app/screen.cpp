@@ -58,7 +58,12 @@ constinit const std::array<const zMenuData*, 4> menus = {&file_menu, &data_menu,
                                                          &help_menu};
 constinit const std::array<int, 4> initkeys = {0x2100, 0x1200, 0x1300, 0x2300};
 
-constinit const zScreenSpec scr_spec = {1, 0, 23, 79, settings.main_atr};
-constinit const zScreenSpec msg_spec = {24, 0, 1, 80, settings.msg_atr};
-constinit const zMenSysSpec menu_specP3 = {&mbarP3, settings.menu_atr, acceptP3.data(),
-                                           menus.data(), initkeys.data()};
+zScreenSpec scr_spec(const Settings& settings) {
+    return {1, 0, 23, 79, settings.main_atr};
+}
+zScreenSpec msg_spec(const Settings& settings) {
+    return {24, 0, 1, 80, settings.msg_atr};
+}
+zMenSysSpec menu_specP3(const Settings& settings) {
+    return {&mbarP3, settings.menu_atr, acceptP3.data(), menus.data(), initkeys.data()};
+}

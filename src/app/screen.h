@@ -3,6 +3,7 @@
 // that open each menu, and the main area and message line.
 #pragma once
 
+#include "model/settings.h"
 #include "tui/bitvec.h"
 #include "tui/mensys.h"
 #include "tui/menu.h"
@@ -38,6 +39,8 @@ extern std::array<zBitVec*, 4> acceptP3;
 extern const std::array<const zMenuData*, 4> menus;
 extern const std::array<int, 4> initkeys; // Alt+F, Alt+E, Alt+R, Alt+H
 
-extern const zScreenSpec scr_spec; // main area, rows 1 to 23, columns 0 to 78
-extern const zScreenSpec msg_spec; // message line, row 24
-extern const zMenSysSpec menu_specP3;
+// The frame's areas in the colours of `settings`: the main area (rows 1 to
+// 23, columns 0 to 78), the message line (row 24) and the menu bar.
+zScreenSpec scr_spec(const Settings& settings);
+zScreenSpec msg_spec(const Settings& settings);
+zMenSysSpec menu_specP3(const Settings& settings);

@@ -101,7 +101,7 @@ void put_at(int row, int col, const char* text) {
         con.write_char(uint8_t(*p));
 }
 
-void draw_header() {
+void draw_header(const Settings& settings) {
     platform::Console& con = platform::console();
     char title[40];
     std::snprintf(title, sizeof title, "TAVO for RQ-540  --  V %s", TAVO_VERSION);
@@ -115,7 +115,9 @@ void draw_header() {
 // The device-error dialog for one life of the main screen.
 class CriticalErrors {
   public:
-    CriticalErrors() : handler_(crit_err_handler) {}
+    explicit CriticalErrors(const Settings& settings) : handler_(crit_err_handler) {
+        crit_err_atr = settings.warning_atr;
+    }
     ~CriticalErrors() { handler_.previous(); }
     CriticalErrors(const CriticalErrors&) = delete;
     CriticalErrors& operator=(const CriticalErrors&) = delete;
@@ -129,35 +131,35 @@ class CriticalErrors {
 void hide_cursor() {
     platform::console().cursor_park();
 }
-void show_cursor() {
+void show_cursor(const Document& doc) {
     channel_list::update_cursor(doc.globals);
 }
 
-bool quit_confirmed() {
+bool quit_confirmed(const Document& doc, const Settings& settings) {
     if (!doc.data_edited) return true;
     zDecision ask(8, 25, "DATA CHANGED,\nQUIT WITHOUT SAVING?", settings.warning_atr);
     return ask.choice() == 1;
 }
 
-void load_start_file() {
-    if (disc_read(doc.curr_file))
+void load_start_file(Document& doc, const Settings& settings) {
+    if (disc_read(doc, settings, doc.curr_file))
         doc.extract(doc.eeprom_data);
     else
         std::strcpy(doc.curr_file, "noname.ch");
 }
 
-void screen_event(zEvent& e, int& redraw_message_line) {
+void screen_event(Document& doc, const Settings& settings, zEvent& e, int& redraw_message_line) {
     redraw_message_line = 1;
     if (e.kind == ev_key) {
         if (uint16_t(e.code) == key::f1) channel_list::help(doc.globals);
         if (uint16_t(e.code) == key::f9) {
-            dump_data();
+            dump_data(doc.eeprom_data, settings);
             return;
         }
-        channel_list::process_event(doc.globals, e);
+        channel_list::process_event(doc, settings, e);
     } else if (e.kind == ev_mouse) {
         if (e.code == mouse_moved) redraw_message_line = 0;
-        channel_list::process_event(doc.globals, e);
+        channel_list::process_event(doc, settings, e);
     }
 }
 
@@ -171,32 +173,35 @@ void option_help(int code) {
 
 enum class After { go_on, quit, rebuild };
 
-After run_command(int code) {
+After run_command(Document& doc, Settings& settings, int code) {
     switch (code) {
     case cmd_open:
-        disc_load();
+        disc_load(doc, settings);
         break;
     case cmd_save:
-        disc_save();
+        disc_save(doc, settings);
         break;
     case cmd_print:
-        printout();
+        printout(doc, settings);
         break;
     case cmd_setting:
-        if (configure()) return After::rebuild;
+        if (configure(settings)) return After::rebuild;
         break;
     case cmd_hardware:
-        edit_hardware();
+        edit_hardware(doc, settings);
         break;
     case cmd_upload:
-        upload([](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "read"); });
+        upload(doc, settings, [&](std::span<const uint8_t, eeprom_size> image) {
+            back_up_image(image, "read", doc, settings);
+        });
         break;
     case cmd_download:
-        download(
-            [](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "write"); });
+        download(doc, settings, [&](std::span<const uint8_t, eeprom_size> image) {
+            back_up_image(image, "write", doc, settings);
+        });
         break;
     case cmd_info:
-        show_information();
+        show_information(settings);
         break;
     case cmd_other:
         help.display(1);
@@ -230,7 +235,7 @@ void start_main_screen() {
     load_at_start = 1;
 }
 
-void disp_params() {
+void disp_params(const Document& doc, const Settings& settings) {
     platform::Console& con = platform::console();
     con.set_attr(uint8_t(settings.main_atr[4]));
     disp_params(doc.hardware);
@@ -255,7 +260,7 @@ void disp_params() {
     zEQ.showmouse();
 }
 
-void show_information() {
+void show_information(const Settings& settings) {
     char text[512];
     std::snprintf(text, sizeof text,
                   " TAVO Ver %s (%s)\n"
@@ -275,18 +280,18 @@ void show_information() {
     box.wait();
 }
 
-void show_break_warning() {
+void show_break_warning(const Settings& settings) {
     zNotice box(10, 25, settings.warning_atr, "   DON'T DO THAT, ..\nIT MIGHT DO SOME DAMAGE!");
     box.wait();
 }
 
-int tavo() {
+int tavo(Document& doc, Settings& settings) {
     // The display type takes effect when the screen is built, not while the
     // configuration menu that changed it is still open.
     platform::console().set_monochrome(settings.vdu_type == 1);
     // Made in this order and ended in the reverse: clock, frame, handler.
-    CriticalErrors handler;
-    zTUI main_frame(scr_spec, msg_spec, menu_specP3, title_line);
+    CriticalErrors handler(settings);
+    zTUI main_frame(scr_spec(settings), msg_spec(settings), menu_specP3(settings), title_line);
     settings.count_1ms = calibrate_count_1ms();
     zEvent event;
     int redraw_message_line = 1;
@@ -298,27 +303,27 @@ int tavo() {
     }
     zEQ.hidemouse();
     zRTClock clock(0, 68, uint8_t(settings.menu1_atr[1]));
-    draw_header();
+    draw_header(settings);
     if (load_at_start) {
-        load_start_file();
+        load_start_file(doc, settings);
         load_at_start = 0;
     }
-    channel_list::title();
-    channel_list::draw_page(doc.globals);
-    disp_params();
+    channel_list::title(settings);
+    channel_list::draw_page(doc.globals, settings);
+    disp_params(doc, settings);
     zEQ.showmouse();
 
     for (;;) {
-        show_cursor();
+        show_cursor(doc);
         int extra = 0;
         const int code = main_frame.source(event, extra, redraw_message_line);
         if (code == ev_interrupted) {
-            if (event.kind == ev_break) show_break_warning();
+            if (event.kind == ev_break) show_break_warning(settings);
             continue;
         }
         if (code == ev_cancelled) continue;
         if (code == ev_not_mine) {
-            screen_event(event, redraw_message_line);
+            screen_event(doc, settings, event, redraw_message_line);
             continue;
         }
         if (code & help_bit) {
@@ -326,14 +331,14 @@ int tavo() {
             continue;
         }
         hide_cursor();
-        const After after = run_command(code);
-        show_cursor();
+        const After after = run_command(doc, settings, code);
+        show_cursor(doc);
         if (after == After::rebuild) {
             re_start = 1;
             return 0;
         }
-        if (after == After::quit && quit_confirmed()) return 1;
-        disp_params();
+        if (after == After::quit && quit_confirmed(doc, settings)) return 1;
+        disp_params(doc, settings);
         redraw_message_line = 1;
     }
 }

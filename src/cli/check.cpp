@@ -53,13 +53,14 @@ bool all_decimal(std::span<const uint8_t> bytes) {
     return true;
 }
 
-void check_if(std::span<const uint8_t, eeprom_size> image, std::vector<std::string>& found) {
+void check_if(std::span<const uint8_t, eeprom_size> image, const Hardware& hw,
+              std::vector<std::string>& found) {
     const std::array<int, 3> digits = {image[1] >> 4, image[1] & 0x0F, image[2] >> 4};
     for (const int d : digits) {
         if (d <= 9) continue;
         found.push_back(text("first IF is stored as the digits %d, %d, %d, which are not all "
                              "decimal digits; it loads as %.1f MHz",
-                             digits[0], digits[1], digits[2], doc.hardware.if_freq));
+                             digits[0], digits[1], digits[2], hw.if_freq));
         return;
     }
 }
@@ -78,7 +79,7 @@ void check_tone(int number, const char* side, uint8_t flags, uint8_t present_bit
 
 // The record's stored kHz against what the decoded frequency encodes as.
 void check_freq(int number, const char* side, std::span<const uint8_t> stored, double loaded,
-                std::vector<std::string>& found) {
+                const Hardware& hw, std::vector<std::string>& found) {
     Channel probe;
     probe.in_use = 1;
     probe.rx_freq = loaded;
@@ -96,7 +97,7 @@ void check_freq(int number, const char* side, std::span<const uint8_t> stored, d
     for (const uint8_t b : stored)
         khz = khz * 100 + 10 * (b >> 4) + (b & 0x0F);
     const double mhz = khz / 1000.0;
-    const int band = doc.hardware.band == 0 ? 0 : 1;
+    const int band = hw.band == 0 ? 0 : 1;
     if (mhz < lo_freq[band] || mhz > hi_freq[band]) {
         found.push_back(text("CH-%d: %s frequency is stored as %.3f MHz, outside the %s band "
                              "(%.1f to %.1f MHz); it loads as %.5f MHz",
@@ -106,12 +107,11 @@ void check_freq(int number, const char* side, std::span<const uint8_t> stored, d
     }
     found.push_back(text("CH-%d: %s frequency is stored as %.3f MHz, which is not a point of the "
                          "channel raster (steps %s kHz); it loads as %.5f MHz",
-                         number, side, mhz, doc.hardware.spacing ? "10.0 and 12.5" : "5.0 and 6.25",
-                         loaded));
+                         number, side, mhz, hw.spacing ? "10.0 and 12.5" : "5.0 and 6.25", loaded));
 }
 
 void check_channel(int number, std::span<const uint8_t, channel_bytes> rec, const Channel& loaded,
-                   std::vector<std::string>& found) {
+                   const Hardware& hw, std::vector<std::string>& found) {
     const uint8_t flags = rec[0];
     check_tone(number, "decoder", flags, 0x10, 0x20, rec[1], found);
     check_tone(number, "encoder", flags, 0x04, 0x08, rec[2], found);
@@ -122,8 +122,8 @@ void check_channel(int number, std::span<const uint8_t, channel_bytes> rec, cons
                              flags & 0x08 ? "DCS" : "CTCSS"));
     // An empty channel's frequencies are not written back, whatever they hold.
     if (!loaded.in_use) return;
-    check_freq(number, "receive", rec.subspan(3, 3), loaded.rx_freq, found);
-    check_freq(number, "transmit", rec.subspan(6, 3), loaded.tx_freq, found);
+    check_freq(number, "receive", rec.subspan(3, 3), loaded.rx_freq, hw, found);
+    check_freq(number, "transmit", rec.subspan(6, 3), loaded.tx_freq, hw, found);
 }
 
 void check_split(std::span<const uint8_t> bytes, std::vector<std::string>& found) {
@@ -159,13 +159,12 @@ std::vector<std::string> check_data(std::span<const uint8_t> bytes, uintmax_t si
                              "%02X",
                              image[sum_byte], sum));
 
-    reset_data_model();
-    doc.extract(image);
-    check_if(image, found);
+    const Decoded loaded = extract(image, Hardware{});
+    check_if(image, loaded.hardware, found);
     for (int i = 0; i < channel_count; ++i)
         check_channel(
             i + 1, image.subspan(hardware_bytes + size_t(i) * channel_bytes).first<channel_bytes>(),
-            doc.globals.chan[size_t(i)], found);
+            loaded.chan[size_t(i)], loaded.hardware, found);
     check_split(bytes, found);
     return found;
 }

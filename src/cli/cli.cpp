@@ -68,8 +68,6 @@ int usage_error(Io& io, std::string_view command, const std::string& message) {
 }
 
 int rq540(std::span<const std::string> args, Io& io) {
-    reset_settings();
-    reset_data_model();
     if (args.empty()) {
         io.err << help_text;
         return exit_usage;

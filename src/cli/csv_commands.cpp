@@ -90,7 +90,8 @@ int run_export_csv(std::span<const std::string> args, Io& io) {
 
     const std::string& path = options->operands[0];
     std::string why;
-    if (!load_data_file(path, why)) {
+    Document doc;
+    if (!load_data_file(path, doc, why)) {
         complain(io, "export-csv") << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
@@ -125,6 +126,7 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         complain(io, me) << platform::printable(path) << " exists; give --force to replace it\n";
         return exit_file;
     }
+    Document doc;
     if (band < 0) {
         if (!there) {
             complain(io, me) << platform::printable(path)
@@ -133,12 +135,11 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
             return exit_file;
         }
         std::string why;
-        if (!load_data_file(path, why)) {
+        if (!load_data_file(path, doc, why)) {
             complain(io, me) << platform::printable(path) << " " << why << "\n";
             return exit_file;
         }
     } else {
-        reset_data_model();
         doc.hardware.band = int16_t(band);
         doc.hardware.set_defaults(band);
     }
@@ -165,8 +166,7 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
                << platform::printable(note.text) << "\n";
 
     doc.globals.chan = imported.chan;
-    std::array<uint8_t, eeprom_size> image;
-    image = doc.format(path.c_str(), settings.privilege);
+    const Image image = doc.format(path.c_str(), Settings{}.privilege);
     if (write_data_file(path.c_str(), image, doc.hardware.split) != Written::ok) {
         complain(io, me) << platform::printable(path) << " cannot be written\n";
         return exit_file;

@@ -62,14 +62,14 @@ double default_split(int band) {
     return defaults.split;
 }
 
-bool load_data_file(const std::string& path, std::string& why, FileBytes* read) {
+bool load_data_file(const std::string& path, Document& doc, std::string& why, FileBytes* read) {
     const auto file = read_file_bytes(path, why);
     if (!file) return false;
     if (file->bytes.size() < eeprom_size) {
         why = "is too short to hold the radio's 70-byte image";
         return false;
     }
-    reset_data_model();
+    doc = Document{};
     std::copy_n(file->bytes.begin(), eeprom_size, doc.eeprom_data.begin());
     doc.extract(doc.eeprom_data);
     doc.hardware.split = default_split(doc.hardware.band);

@@ -3,6 +3,8 @@
 // decodes it.
 #pragma once
 
+#include "model/document.h"
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -27,9 +29,10 @@ std::optional<double> stored_split(std::span<const uint8_t> bytes);
 // The split a band's defaults give: 0.0 MHz for VHF, 5.0 MHz for UHF.
 double default_split(int band);
 
-// Decodes the file into hardware and globals: the image with extract, then
-// the split after it as opening the file does (a value that is no number
-// keeps the band's default, one out of range is held to -99.9 .. +99.9 MHz).
-// A file shorter than the image is not loaded; `why` then says so. The bytes
-// read are handed back in `read` when it is given.
-bool load_data_file(const std::string& path, std::string& why, FileBytes* read = nullptr);
+// Loads the file into `doc` as a document of its own: the image with
+// extract, then the split after it as opening the file does (a value that is
+// no number keeps the band's default, one out of range is held to -99.9 ..
+// +99.9 MHz). A file shorter than the image is not loaded; `why` then says
+// so. The bytes read are handed back in `read` when it is given.
+bool load_data_file(const std::string& path, Document& doc, std::string& why,
+                    FileBytes* read = nullptr);

@@ -72,7 +72,7 @@ int run_diff(std::span<const std::string> args, Io& io) {
         plans.push_back(*plan);
     }
     if (device) {
-        const PortRelease release;
+        const PortRelease release(lead_port);
         Image image{};
         std::string why = open_port(io, *device);
         if (why.empty()) why = receive_image(io, *device, wait, image);

@@ -127,7 +127,8 @@ void compare(const std::string& head, const Cell& from, const Cell& to,
 
 std::optional<RadioPlan> plan_of_file(const std::string& path, std::string& why) {
     FileBytes file;
-    if (!load_data_file(path, why, &file)) return std::nullopt;
+    Document doc;
+    if (!load_data_file(path, doc, why, &file)) return std::nullopt;
     RadioPlan plan{doc.hardware, doc.globals.chan, stored_split(file.bytes).has_value(), {}};
     std::copy_n(file.bytes.begin(), eeprom_size, plan.image.begin());
     return plan;

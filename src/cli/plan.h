@@ -22,7 +22,7 @@ struct RadioPlan {
 };
 
 // The plan of a data file, loaded as the screen opens it; empty when the
-// file cannot be loaded, with `why` saying so. Leaves it in doc.
+// file cannot be loaded, with `why` saying so.
 std::optional<RadioPlan> plan_of_file(const std::string& path, std::string& why);
 
 // The plan an image holds, without a split, as a read from the radio gives

@@ -2,9 +2,9 @@
 // the way a transfer asks, a line for each thing that can stop one.
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/transfers.h"
 #include "link/radio.h"
 #include "link/transfer.h"
-#include "model/settings.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "platform/serial.h"
@@ -64,14 +64,13 @@ bool loop_back(Io& io) {
     auto& clock = platform::clock();
     const int64_t start = clock.now_us();
     size_t sent = 0;
-    while (sent < pattern.size() &&
-           !(port.send(settings.com_port, pattern[sent]) & platform::line_timeout))
+    while (sent < pattern.size() && !(port.send(lead_port, pattern[sent]) & platform::line_timeout))
         ++sent;
     std::vector<uint8_t> back;
     bool damaged = false;
     int64_t last_us = start;
     while (back.size() < sent) {
-        const uint16_t word = port.receive(settings.com_port);
+        const uint16_t word = port.receive(lead_port);
         if (word & platform::line_timeout) break;
         damaged = damaged || (word & receive_errors);
         back.push_back(uint8_t(word));
@@ -110,9 +109,8 @@ int run_probe(std::span<const std::string> args, Io& io) {
     if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
 
     if (io.use_port) io.use_port(*device);
-    settings.com_port = 0;
-    const PortRelease release;
-    const platform::PortResult opened = open_cloning_port();
+    const PortRelease release(lead_port);
+    const platform::PortResult opened = open_cloning_port(lead_port);
     // The reason says how far the opening went.
     using platform::PortFault;
     const PortFault fault = opened.reason.fault;
@@ -135,7 +133,7 @@ int run_probe(std::span<const std::string> args, Io& io) {
     io.out << "free: yes, held for this probe alone\n";
 
     auto& port = platform::serial();
-    const bool has_lines = port.has_modem_lines(settings.com_port);
+    const bool has_lines = port.has_modem_lines(lead_port);
     if (has_lines)
         io.out << "modem lines: " << modem_lines(opened.word) << "\n";
     else

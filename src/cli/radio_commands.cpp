@@ -94,9 +94,9 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
         outcome.failure = std::move(why);
         return outcome;
     };
-    const PortRelease release;
+    const PortRelease release(lead_port);
     if (std::string why = open_port(io, device); !why.empty()) return failed(why);
-    flush_port();
+    flush_port(lead_port);
     back_up(io, me, image, split, "write");
     if (std::string why = send_image(io, image); !why.empty()) return failed(why);
     if (!verify) return outcome;
@@ -208,7 +208,7 @@ int run_read(std::span<const std::string> args, Io& io) {
         return exit_file;
     }
 
-    const PortRelease release;
+    const PortRelease release(lead_port);
     if (std::string why = open_port(io, *device); !why.empty()) {
         complain(io, me) << why << "\n";
         return exit_transfer;
@@ -250,12 +250,12 @@ int run_write(std::span<const std::string> args, Io& io) {
     if (wait.seconds && !verify) return usage_error(io, me, "--wait goes with --verify");
     const std::string& path = options->operands[0];
     std::string why;
-    if (!load_data_file(path, why)) {
+    Document doc;
+    if (!load_data_file(path, doc, why)) {
         complain(io, me) << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
-    Image image;
-    image = doc.format(path.c_str(), settings.privilege);
+    const Image image = doc.format(path.c_str(), Settings{}.privilege);
     const double split = doc.hardware.split;
     const Wait* read_back = verify ? &wait : nullptr;
 

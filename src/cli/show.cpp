@@ -52,7 +52,8 @@ int run_show(std::span<const std::string> args, Io& io) {
 
     const std::string& path = options->operands[0];
     std::string why;
-    if (!load_data_file(path, why)) {
+    Document doc;
+    if (!load_data_file(path, doc, why)) {
         complain(io, "show") << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }

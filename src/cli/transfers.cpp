@@ -4,7 +4,6 @@
 #include "files/backup.h"
 #include "link/clone.h"
 #include "link/radio.h"
-#include "model/settings.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 
@@ -55,20 +54,20 @@ bool parse_wait(const Options& options, Wait& wait) {
 
 std::string open_port(Io& io, const std::string& device) {
     if (io.use_port) io.use_port(device);
-    settings.com_port = 0;
-    const platform::PortReason reason = init_port();
+    const platform::PortReason reason = init_port(lead_port);
     if (!reason) return "";
     return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
 }
 
 std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
-    flush_port();
+    flush_port(lead_port);
     io.err << "Move CH selector from Ch 1 to Ch 2\n";
     std::optional<int64_t> deadline_us;
     if (wait.seconds) deadline_us = platform::clock().now_us() + int64_t(*wait.seconds * 1e6);
     const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
     ProgressLine progress(io, "reading");
-    const Received received = receive_from_radio(image, give_up, [&](int i) { progress.show(i); });
+    const Received received =
+        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); });
     progress.end();
     switch (received) {
     case Received::ok:
@@ -89,7 +88,7 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
 std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
     ProgressLine progress(io, "writing");
     const Sent sent = send_to_radio(
-        image, [] {}, [&](int i) { progress.show(i); });
+        lead_port, image, [] {}, [&](int i) { progress.show(i); });
     progress.end();
     if (sent == Sent::not_connected) return "NOT CONNECTED: the port could not send to the radio";
     return "";

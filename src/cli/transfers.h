@@ -24,8 +24,11 @@ struct Wait {
 // --wait from the options; false when it is no number of seconds.
 bool parse_wait(const Options& options, Wait& wait);
 
+// The serial port the lead's device is given as.
+inline constexpr int lead_port = 0; // COM1
+
 // Makes `device` COM1, opens it for this program alone and sets it up for
-// cloning; a PortRelease in the caller's scope lets it go.
+// cloning; a PortRelease(lead_port) in the caller's scope lets it go.
 std::string open_port(Io& io, const std::string& device);
 
 // Listens on the port set up for the radio's image, as RADIO, UPLOAD does

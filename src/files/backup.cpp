@@ -100,7 +100,8 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
     return {"", about_dir("NO FREE NAME IN ", dir)};
 }
 
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind) {
+void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
+                   const Document& doc, const Settings& settings) {
     const Backup backup = save_backup(image, doc.hardware.split, kind);
     if (backup.reason.empty()) return;
     // Left for the rest of the transfer; the main loop writes its own
@@ -111,7 +112,7 @@ void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind
     line.puts((message_head + backup.reason).c_str());
 }
 
-Backup back_up_unsaved_work() {
+Backup back_up_unsaved_work(const Document& doc, const Settings& settings) {
     if (!doc.data_edited) return {};
     std::array<uint8_t, eeprom_size> image;
     image = doc.format(doc.curr_file, settings.privilege);

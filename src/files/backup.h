@@ -5,7 +5,9 @@
 // never deletes one.
 #pragma once
 
+#include "model/document.h"
 #include "model/image.h"
+#include "model/settings.h"
 
 #include <cstdint>
 #include <ctime>
@@ -34,8 +36,9 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
 // What the program hands the transfers: keeps the image that crossed the
 // lead, `kind` "read" or "write", with the current split; when it cannot,
 // the message line says why and the transfer goes on.
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind);
+void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
+                   const Document& doc, const Settings& settings);
 
 // For the termination hook: keeps the current data as an -unsaved backup
 // when they have changes not saved; what was written, or why nothing was.
-Backup back_up_unsaved_work();
+Backup back_up_unsaved_work(const Document& doc, const Settings& settings);

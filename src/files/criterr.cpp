@@ -1,9 +1,8 @@
 #include "files/criterr.h"
-#include "tui/criterr.h"
 
-#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "tui/criterr.h"
 #include "tui/waits.h"
 
 #include <cctype>
@@ -14,6 +13,12 @@ const std::array<const char*, 13> drive_error_messages = {
     "WRITE PROTECTED", "NO SUCH DRIVE", "NOT READY",          "UNKNOWN COMMAND",  "DATA ERROR",
     "BAD REQ",         "SEEK ERROR",    "UNKNOWN MEDIA TYPE", "SECTOR NOT FOUND", "OUT OF PAPER",
     "WRTIE FAULT",     "READ FAULT",    "GENERAL FAILURE"};
+
+namespace {
+constexpr signed char no_colours[6] = {};
+} // namespace
+
+const signed char* crit_err_atr = no_colours;
 
 namespace {
 
@@ -46,8 +51,8 @@ void write(platform::Console& con, int row, int col, const char* text, uint8_t a
 
 int crit_err_handler(int drive, int, int code) {
     platform::Console& con = platform::console();
-    const uint8_t normal = uint8_t(settings.warning_atr[1]);
-    const uint8_t high = uint8_t(settings.warning_atr[2]);
+    const uint8_t normal = uint8_t(crit_err_atr[1]);
+    const uint8_t high = uint8_t(crit_err_atr[2]);
     const uint8_t attr_before = con.attr();
     const int row_before = con.write_row(), col_before = con.write_col();
 

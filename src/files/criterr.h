@@ -13,3 +13,8 @@ extern const std::array<const char*, 13> drive_error_messages;
 // leaves the code in crit_err_flag. It touches only the console's cells and
 // keyboard and allocates nothing, and puts back the screen it covered.
 int crit_err_handler(int drive, int ax, int code);
+
+// The colour set of the box (normal and highlight in bytes 1 and 2), given by
+// the program before it installs the handler; the handler has no other way
+// to them.
+extern const signed char* crit_err_atr;

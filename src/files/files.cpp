@@ -34,7 +34,7 @@ constexpr uint32_t saves_ok_ticks = 36; // about two seconds
 // The split as the hardware form allows it.
 constexpr double split_limit = 99.9;
 
-void show_notice(int row, int col, const char* text) {
+void show_notice(const Settings& settings, int row, int col, const char* text) {
     // A long file name moves the box left rather than off the screen.
     zNotice::howhigh(text);
     col = std::max(0, std::min(col, platform::screen_cols - zNotice::howwide()));
@@ -50,18 +50,19 @@ std::string shown_name(const char* name, size_t room) {
 }
 
 // Runs the file selector; 1 with the chosen name in `name`.
-int choose(const signed char* attrs, int must_exist, char (&name)[curr_file_size]) {
+int choose(const Settings& settings, const signed char* attrs, int must_exist,
+           char (&name)[curr_file_size]) {
     int chosen;
     {
         FileSelect selector(5, 10, attrs, settings.warning_atr, must_exist, data_pattern,
-                            platform::attr_directory);
+                            platform::attr_directory, settings.msg_atr);
         chosen = selector.select(name, sizeof name);
     }
     platform::console().cursor_park();
     return chosen;
 }
 
-bool overwrite_agreed(const char* name) {
+bool overwrite_agreed(const Settings& settings, const char* name) {
     char text[128];
     std::snprintf(text, sizeof text, "***   WARNING   ***\n<%s> EXISTS! OVERWRITE?",
                   shown_name(name, 56).c_str());
@@ -90,7 +91,7 @@ double decode_split(const std::array<uint8_t, split_size>& bytes) {
 
 // The current data, named after the file they go to. The image in memory
 // becomes the one built for the file once the file could be made.
-Written save_current(const char* name) {
+Written save_current(Document& doc, const Settings& settings, const char* name) {
     std::array<uint8_t, eeprom_size> image;
     image = doc.format(name, settings.privilege);
     const Written result = write_data_file(name, image, doc.hardware.split);
@@ -98,7 +99,7 @@ Written save_current(const char* name) {
     return result;
 }
 
-void set_current_file(const char* name) {
+void set_current_file(Document& doc, const char* name) {
     std::snprintf(doc.curr_file, sizeof doc.curr_file, "%s", name);
 }
 
@@ -114,53 +115,54 @@ Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> 
     return ok && whole->commit() ? Written::ok : Written::failed;
 }
 
-void disc_save() {
+void disc_save(Document& doc, const Settings& settings) {
     char name[curr_file_size] = {};
-    if (!choose(settings.save_atr, 0, name)) return;
-    if (file_exists(name) && !overwrite_agreed(name)) return;
+    if (!choose(settings, settings.save_atr, 0, name)) return;
+    if (file_exists(name) && !overwrite_agreed(settings, name)) return;
 
     // A pattern accepted with OK names no file; creating it would make one
     // that every later search takes for a pattern.
-    const Written result = std::strpbrk(name, "*?") ? Written::not_created : save_current(name);
+    const Written result =
+        std::strpbrk(name, "*?") ? Written::not_created : save_current(doc, settings, name);
     if (result == Written::not_created) {
-        show_notice(8, 20, "PROBLEM OPENING FILE");
+        show_notice(settings, 8, 20, "PROBLEM OPENING FILE");
         return;
     }
     if (result == Written::failed) {
-        show_notice(8, 20, "PROBLEM WRITING TO FILE");
+        show_notice(settings, 8, 20, "PROBLEM WRITING TO FILE");
         return;
     }
-    set_current_file(name);
+    set_current_file(doc, name);
     doc.data_edited = 0;
     zNotice notice(10, 25, settings.warning_atr, " SAVES OK ");
     zEQ.set_timer(saves_ok_ticks);
     l_wait();
 }
 
-void disc_load() {
+void disc_load(Document& doc, const Settings& settings) {
     char name[curr_file_size] = {};
-    if (!choose(settings.load_atr, 1, name)) return;
-    if (!disc_read(name)) return;
+    if (!choose(settings, settings.load_atr, 1, name)) return;
+    if (!disc_read(doc, settings, name)) return;
     doc.extract(doc.eeprom_data);
-    channel_list::title();
-    channel_list::draw_page(doc.globals);
-    set_current_file(name);
+    channel_list::title(settings);
+    channel_list::draw_page(doc.globals, settings);
+    set_current_file(doc, name);
 }
 
-int disc_read(const char* name) {
+int disc_read(Document& doc, const Settings& settings, const char* name) {
     auto file = platform::File::open(name, "rb");
     if (!file) {
         char text[160];
         std::snprintf(text, sizeof text, "PROBLEM OPENING FILE\n    %s\n\n   PRESS ANY KEY",
                       shown_name(name, platform::screen_cols - 8).c_str());
-        show_notice(8, 25, text);
+        show_notice(settings, 8, 25, text);
         return 0;
     }
     // Read apart first: a short file leaves the image as it was.
     std::array<uint8_t, eeprom_size> image;
     if (file->read(image.data(), image.size(), 1) != 1) {
         file.reset();
-        show_notice(8, 20, "PROBLEM READING FROM FILE");
+        show_notice(settings, 8, 20, "PROBLEM READING FROM FILE");
         return 0;
     }
     // A file cut inside the split keeps the split in force; so does a value

@@ -1,7 +1,9 @@
 // The channel data file: 78 bytes, the memory image and the default split.
 #pragma once
 
+#include "model/document.h"
 #include "model/image.h"
+#include "model/settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,9 @@ enum class Written { ok, not_created, failed };
 Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
                         double split);
 
-void disc_save();                // FILES, SAVE
-void disc_load();                // FILES, OPEN
-int disc_read(const char* name); // 1 on success; shows its own message on failure
+// FILES, SAVE and FILES, OPEN, on the data of doc.
+void disc_save(Document& doc, const Settings& settings);
+void disc_load(Document& doc, const Settings& settings);
+// Reads the data file `name` into doc's image and split: 1 on success; shows
+// its own message on failure.
+int disc_read(Document& doc, const Settings& settings, const char* name);

@@ -1,6 +1,5 @@
 #include "files/fselect.h"
 
-#include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
@@ -68,12 +67,12 @@ std::string entry_date_text(uint16_t date) {
 }
 
 FileSelect::FileSelect(int at_row, int at_col, const signed char* attrs, const signed char* msg,
-                       int must, const char* pat, uint8_t attrib)
+                       int must, const char* pat, uint8_t attrib, const signed char* line)
     : zRectangle(at_row, at_col, height, width),
       zScreenArea(at_row, at_col, height, width, attrs, 1, 1),
       path(at_row + path_row, at_col + path_col, uint8_t(attrs[1]), uint8_t(attrs[4])),
       disabled_attr(uint8_t(attrs[3])), hot_attr(uint8_t(attrs[4])), msg_attrs(msg),
-      pattern(pat ? pat : ""), search_attrib(attrib), must_exist(must) {
+      line_attrs(line), pattern(pat ? pat : ""), search_attrib(attrib), must_exist(must) {
     if (status != 0) return;
     // The bar's arrows and track take the highlight colour, its thumb the normal one.
     bar_attrs = {0, attrs[2], attrs[1], 0, 0, 0};
@@ -235,7 +234,7 @@ void FileSelect::tell_what_is_not_listed() {
         text += " " + std::to_string(dir.too_long) + " NAMES TOO LONG ARE NOT LISTED ";
     if (text.empty()) return;
     left_out_line = std::make_unique<zScreenArea>(platform::screen_rows - 1, 0, 1,
-                                                  platform::screen_cols, settings.msg_atr, 1);
+                                                  platform::screen_cols, line_attrs, 1);
     left_out_line->rowcol(0, 0);
     left_out_line->cleareol();
     left_out_line->puts(text.c_str());

@@ -32,9 +32,10 @@ class FileSelect : public zScreenArea, public zEventHandler {
     // (normal, highlight, disabled, hot in bytes 1 to 4); `msg_attrs`: its
     // "CAN'T FIND FILE" notice. With `must_exist` an accepted name must name
     // an existing file. `pattern` chooses the files listed, `attrib` the
-    // DOS attribute bits of their search.
+    // DOS attribute bits of their search. `line_attrs` colour the message
+    // line that says what the list leaves out.
     FileSelect(int row, int col, const signed char* attrs, const signed char* msg_attrs,
-               int must_exist, const char* pattern, uint8_t attrib);
+               int must_exist, const char* pattern, uint8_t attrib, const signed char* line_attrs);
     ~FileSelect() override;
 
     // Runs the dialog. 1 with the name in `buffer` when a non-empty name was
@@ -101,6 +102,7 @@ class FileSelect : public zScreenArea, public zEventHandler {
     std::unique_ptr<zButton> ok, cancel;
     uint8_t disabled_attr, hot_attr;
     const signed char* msg_attrs;
+    const signed char* line_attrs;
     std::string pattern;
     uint8_t search_attrib;
     int must_exist;

@@ -1,7 +1,6 @@
 #include "link/clone.h"
 
 #include "link/transfer.h"
-#include "model/settings.h"
 #include "platform/serial.h"
 #include "tui/waits.h"
 
@@ -14,23 +13,23 @@ constexpr int64_t look_wait_us = 50;
 
 enum class FirstByte { arriving, line_error, cancelled };
 
-FirstByte wait_first_byte(const std::function<bool()>& give_up) {
+FirstByte wait_first_byte(int com_port, const std::function<bool()>& give_up) {
     auto& port = platform::serial();
     for (uint16_t looks = 0;; ++looks) {
-        const uint16_t word = port.status(settings.com_port);
+        const uint16_t word = port.status(com_port);
         if (word & platform::line_data_ready) return FirstByte::arriving;
         if (word & receive_errors) return FirstByte::line_error;
         if (looks > 10000 && looks % 1200 == 0 && give_up()) return FirstByte::cancelled;
-        port.wait_data(settings.com_port, look_wait_us);
+        port.wait_data(com_port, look_wait_us);
     }
 }
 
 } // namespace
 
-Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
+Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
                             const std::function<bool()>& give_up,
                             const std::function<void(int index)>& progress) {
-    switch (wait_first_byte(give_up)) {
+    switch (wait_first_byte(com_port, give_up)) {
     case FirstByte::cancelled:
         return Received::cancelled;
     case FirstByte::line_error:
@@ -41,11 +40,11 @@ Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
 
     auto& port = platform::serial();
     // The poll has just seen this byte waiting.
-    image[0] = uint8_t(port.receive(settings.com_port));
+    image[0] = uint8_t(port.receive(com_port));
     progress(0);
     // Only `progress` runs between two bytes: the radio does not wait.
     for (int i = 1; i < int(eeprom_size); ++i) {
-        const uint16_t word = port.receive(settings.com_port);
+        const uint16_t word = port.receive(com_port);
         if (word & receive_errors) return Received::broken;
         image[size_t(i)] = uint8_t(word);
         progress(i);
@@ -53,7 +52,7 @@ Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
     return image_sum(image) == image[sum_byte] ? Received::ok : Received::bad_sum;
 }
 
-Sent send_to_radio(std::span<const uint8_t, eeprom_size> image,
+Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
                    const std::function<void()>& starting,
                    const std::function<void(int index)>& progress) {
     // The radio needs a second after the switch sequence before the first byte.
@@ -63,7 +62,7 @@ Sent send_to_radio(std::span<const uint8_t, eeprom_size> image,
     for (int i = 0; i < int(eeprom_size); ++i) {
         // The radio stores each byte before it can take the next.
         delay(20);
-        if (port.send(settings.com_port, image[size_t(i)]) & platform::line_timeout)
+        if (port.send(com_port, image[size_t(i)]) & platform::line_timeout)
             return Sent::not_connected;
         progress(i);
     }

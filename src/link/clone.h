@@ -1,4 +1,5 @@
-// The cloning transfers as bytes on the lead of com_port, without a screen:
+// The cloning transfers as bytes on the lead of one serial port (0 COM1,
+// 1 COM2), without a screen:
 // the waits, pacing and checks that every front end of a transfer shares.
 #pragma once
 
@@ -20,7 +21,7 @@ enum class Received {
 // takes its 70 bytes into `image`. While waiting, `give_up` is asked on every
 // 1,200th look once 10,000 looks have passed; `progress` is told the index of
 // each byte stored, 0 to 69.
-Received receive_from_radio(std::span<uint8_t, eeprom_size> image,
+Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
                             const std::function<bool()>& give_up,
                             const std::function<void(int index)>& progress);
 
@@ -32,6 +33,6 @@ enum class Sent {
 // Pauses a second, tells `starting`, then sends the 70 bytes, each after a
 // pause of 20 ms; `progress` is told the index of each byte sent. Stops at
 // the first byte that could not be sent.
-Sent send_to_radio(std::span<const uint8_t, eeprom_size> image,
+Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
                    const std::function<void()>& starting,
                    const std::function<void(int index)>& progress);

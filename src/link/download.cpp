@@ -7,9 +7,9 @@
 #include "tui/box.h"
 #include "tui/waits.h"
 
-void download(const ImageCrossed& crossed) {
-    const PortRelease release;
-    if (!port_ready()) return;
+void download(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
+    const PortRelease release(settings.com_port);
+    if (!port_ready(settings)) return;
     zBox box(6, 20, 10, 40, settings.download_atr, 1);
     box.rowcol(1, 3);
     box.puts("D O W N L O A D   F U N C T I O N");
@@ -20,7 +20,7 @@ void download(const ImageCrossed& crossed) {
                          " Release PTT Switch, then press [SPACE]."}))
         return;
 
-    flush_port();
+    flush_port(settings.com_port);
     doc.eeprom_data = doc.format(doc.curr_file, settings.privilege);
     if (crossed) crossed(doc.eeprom_data);
     const auto starting = [&box] {
@@ -40,7 +40,8 @@ void download(const ImageCrossed& crossed) {
         box.rowcol(6, spinner_column);
         box.printf("(%c)", spinner());
     };
-    if (send_to_radio(doc.eeprom_data, starting, progress) == Sent::not_connected) {
+    if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress) ==
+        Sent::not_connected) {
         chirp();
         box.hilite();
         box.rowcol(3, 6);

@@ -1,6 +1,5 @@
 #include "link/dump.h"
 
-#include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
 #include "platform/console.h"
@@ -12,7 +11,7 @@ namespace {
 constexpr int bytes_per_row = 16;
 } // namespace
 
-int dump_page(zBox& box, int first) {
+int dump_page(zBox& box, std::span<const uint8_t, eeprom_size> image, int first) {
     box.rowcol(1, 0);
     box.puts(" ADDR   +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F ");
     for (int i = first; i < int(eeprom_size); ++i) {
@@ -20,7 +19,7 @@ int dump_page(zBox& box, int first) {
             box.rowcol(i / bytes_per_row + 3, 2);
             box.printf("%dX    ", i / bytes_per_row);
         }
-        box.printf("%02X ", doc.eeprom_data[size_t(i)]);
+        box.printf("%02X ", image[size_t(i)]);
     }
     // On the bottom frame line, below the last inside row.
     box.rowcol(9, 30);
@@ -45,7 +44,7 @@ int dump_page(zBox& box, int first) {
     }
 }
 
-void dump_data() {
+void dump_data(std::span<const uint8_t, eeprom_size> image, const Settings& settings) {
     platform::Console& con = platform::console();
     const int cursor_row = con.cursor_row(), cursor_col = con.cursor_col();
     con.cursor_park();
@@ -53,7 +52,7 @@ void dump_data() {
         zBox box(7, 10, 11, 58, settings.menu3_atr, 1);
         for (;;) {
             box.title(" Radio EEPROM Data ");
-            if (dump_page(box, 0) == -1) break;
+            if (dump_page(box, image, 0) == -1) break;
         }
     }
     con.cursor_to(cursor_row, cursor_col);

@@ -1,34 +1,33 @@
 #include "link/radio.h"
-#include "model/settings.h"
 #include "platform/serial.h"
 
 namespace {
 constexpr uint8_t cloning_line = 0xE7; // 9600 baud, no parity, 8 data bits, 2 stop bits
 }
 
-platform::PortResult open_cloning_port() {
+platform::PortResult open_cloning_port(int com_port) {
     auto& port = platform::serial();
-    platform::PortResult opened = port.open(settings.com_port);
-    if (!opened.reason) opened = port.init(settings.com_port, cloning_line);
-    if (opened.reason) port.close(settings.com_port);
+    platform::PortResult opened = port.open(com_port);
+    if (!opened.reason) opened = port.init(com_port, cloning_line);
+    if (opened.reason) port.close(com_port);
     return opened;
 }
 
-platform::PortReason init_port() {
-    platform::PortResult set = open_cloning_port();
+platform::PortReason init_port(int com_port) {
+    platform::PortResult set = open_cloning_port(com_port);
     // A lead that does not feed DSR back is refused before any transfer starts.
     if (!set.reason && !(set.word & platform::modem_dsr)) {
         set.reason.fault = platform::PortFault::no_dsr;
-        platform::serial().close(settings.com_port);
+        platform::serial().close(com_port);
     }
     return set.reason;
 }
 
-void release_port() {
-    platform::serial().close(settings.com_port);
+void release_port(int com_port) {
+    platform::serial().close(com_port);
 }
 
-void flush_port() {
+void flush_port(int com_port) {
     auto& port = platform::serial();
-    if (port.status(settings.com_port) & platform::line_data_ready) port.receive(settings.com_port);
+    if (port.status(com_port) & platform::line_data_ready) port.receive(com_port);
 }

@@ -1,37 +1,44 @@
 // The cloning transfers over the serial lead.
 #pragma once
 
+#include "model/document.h"
 #include "model/image.h"
+#include "model/settings.h"
 #include "platform/port_result.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 
-// Opens com_port for a transfer, held for this program alone, and sets it up
-// for cloning. No fault when the port is ready; otherwise why not, with the
-// port closed again.
-platform::PortReason init_port();
+// Opens serial port `port` (0 COM1, 1 COM2) for a transfer, held for this
+// program alone, and sets it up for cloning. No fault when the port is
+// ready; otherwise why not, with the port closed again.
+platform::PortReason init_port(int port);
 // The same without the check of DSR: the status word of the port set up, or
 // why it could not be opened or set up (with the port closed again).
-platform::PortResult open_cloning_port();
-// Ends the transfer's hold on com_port, so that the next program (or the
+platform::PortResult open_cloning_port(int port);
+// Ends the transfer's hold on the port, so that the next program (or the
 // next transfer) can open it.
-void release_port();
+void release_port(int port);
 // Releases the port when the transfer that readied it ends, however it ends.
-struct PortRelease {
-    PortRelease() = default;
+class PortRelease {
+  public:
+    explicit PortRelease(int port) : port_(port) {}
     PortRelease(const PortRelease&) = delete;
     PortRelease& operator=(const PortRelease&) = delete;
-    ~PortRelease() { release_port(); }
+    ~PortRelease() { release_port(port_); }
+
+  private:
+    int port_;
 };
-void flush_port(); // drops one waiting byte, if any
+void flush_port(int port); // drops one waiting byte, if any
 
 // Is handed the image that crossed the lead: a read once its sum is right, a
 // write once it is formatted. The program keeps them as backups; the
 // transfers need not know how.
 using ImageCrossed = std::function<void(std::span<const uint8_t, eeprom_size> image)>;
 
-void upload(const ImageCrossed& crossed = nullptr); // RADIO, UPLOAD: read the image from the radio
-void download(
-    const ImageCrossed& crossed = nullptr); // RADIO, DOWNLOAD: write the image to the radio
+// RADIO, UPLOAD: reads the image from the radio on settings.com_port into doc.
+void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed = nullptr);
+// RADIO, DOWNLOAD: writes the image of doc to the radio.
+void download(Document& doc, const Settings& settings, const ImageCrossed& crossed = nullptr);

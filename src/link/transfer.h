@@ -2,6 +2,7 @@
 // operator's switch sequence, the progress characters and the success face.
 #pragma once
 
+#include "model/settings.h"
 #include "platform/serial.h"
 
 #include <array>
@@ -20,7 +21,7 @@ inline constexpr uint16_t receive_errors = platform::line_timeout | platform::li
 // init_port; when the port is not ready, says so in a message box, with the
 // reason on the message line, and waits for the user before answering false.
 // A true answer leaves the port held until release_port.
-bool port_ready();
+bool port_ready(const Settings& settings);
 
 // Shows the switch sequence in its own box at (row, 16) until the operator
 // presses Space (true) or Esc (false); the box is gone when this returns.

@@ -42,7 +42,8 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
 
 // The whole exchange inside the transfer box. True when `image` arrived
 // whole with a right sum and the operator agreed to replace the current data.
-bool receive_image(Image& image, const ImageCrossed& crossed) {
+bool receive_image(Document& doc, const Settings& settings, Image& image,
+                   const ImageCrossed& crossed) {
     zBox box(6, 20, 9, 38, settings.upload_atr, 1);
     box.rowcol(1, 3);
     box.puts("U P L O A D    F U N C T I O N");
@@ -53,7 +54,7 @@ bool receive_image(Image& image, const ImageCrossed& crossed) {
                          "Release PTT Switch, then press [SPACE]."}))
         return false;
 
-    flush_port();
+    flush_port(settings.com_port);
     box.hilite();
     box.rowcol(3, 1);
     box.puts("Move CH selector from Ch 1 to Ch 2");
@@ -61,7 +62,7 @@ bool receive_image(Image& image, const ImageCrossed& crossed) {
 
     bar_column = 12;
     spinner_column = 24;
-    const auto progress = [&box](int i) {
+    const auto progress = [&box, &settings](int i) {
         if (i == 0) return;
         if ((i - 1) % 14 == 0) {
             box.rowcol(5, bar_column + (i - 1) / 7);
@@ -76,7 +77,7 @@ bool receive_image(Image& image, const ImageCrossed& crossed) {
             box.printf("(%c)", spinner());
         }
     };
-    const Received received = receive_from_radio(image, esc_pressed, progress);
+    const Received received = receive_from_radio(settings.com_port, image, esc_pressed, progress);
     switch (received) {
     case Received::cancelled:
         return false;
@@ -121,7 +122,7 @@ bool receive_image(Image& image, const ImageCrossed& crossed) {
 
 // The image's name field as a file name: the base name up to its first zero,
 // a point, the extension up to its first zero.
-void take_name(const Image& image) {
+void take_name(Document& doc, const Image& image) {
     const auto field = [&](size_t at, size_t size) {
         const auto begin = image.begin() + std::ptrdiff_t(at);
         return std::string(begin, std::find(begin, begin + std::ptrdiff_t(size), 0));
@@ -132,13 +133,13 @@ void take_name(const Image& image) {
 
 } // namespace
 
-void upload(const ImageCrossed& crossed) {
-    const PortRelease release;
-    if (!port_ready()) return;
+void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
+    const PortRelease release(settings.com_port);
+    if (!port_ready(settings)) return;
     Image image{};
-    if (!receive_image(image, crossed)) return;
+    if (!receive_image(doc, settings, image, crossed)) return;
     doc.eeprom_data = image;
     doc.extract(doc.eeprom_data);
-    take_name(doc.eeprom_data);
-    channel_list::draw_page(doc.globals);
+    take_name(doc, doc.eeprom_data);
+    channel_list::draw_page(doc.globals, settings);
 }

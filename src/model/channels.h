@@ -31,8 +31,9 @@ class RadioSys {
     int16_t top_chan = 0;
     int16_t cur_chan = 0;
 
-    // Six channels of `band`, channel 1 in use.
-    explicit RadioSys(int band = 0) { init(band); }
+    // Six channels of `band` (VHF unless given), channel 1 in use.
+    RadioSys() { init(0); }
+    explicit RadioSys(int band) { init(band); }
 
     void init(int band) { init_channels(chan, band); }
 };

@@ -1,7 +1,5 @@
 #include "model/document.h"
 
-Document doc;
-
 void Document::extract(std::span<const uint8_t, eeprom_size> image) {
     Decoded decoded = ::extract(image, hardware);
     hardware = decoded.hardware;
@@ -11,10 +9,4 @@ void Document::extract(std::span<const uint8_t, eeprom_size> image) {
 
 Image Document::format(const char* name, int privilege) const {
     return ::format(hardware, globals.chan, name, privilege);
-}
-
-void reset_data_model() {
-    doc.hardware = Hardware{};
-    doc.globals = RadioSys{};
-    doc.eeprom_data.fill(0);
 }

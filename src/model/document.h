@@ -23,8 +23,3 @@ struct Document {
     // The image of hardware and the channels, named `name`.
     Image format(const char* name, int privilege) const;
 };
-
-extern Document doc;
-
-// hardware, globals and eeprom_data as at program start.
-void reset_data_model();

@@ -2,6 +2,7 @@
 // run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // A colour set: frame type, normal, highlight, disabled, hot, and one unused
@@ -19,9 +20,14 @@ struct Settings {
     // fill them.
     colour_set main_atr{}, menu_atr{}, msg_atr{}, warning_atr{}, upload_atr{}, download_atr{},
         save_atr{}, load_atr{}, channel_atr{}, menu1_atr{}, menu2_atr{}, menu3_atr{};
+
+    // The twelve sets in the order TAVO.CFG stores them.
+    std::array<signed char*, 12> colour_sets() {
+        return {main_atr, menu_atr, msg_atr,     warning_atr, upload_atr, download_atr,
+                save_atr, load_atr, channel_atr, menu1_atr,   menu2_atr,  menu3_atr};
+    }
+    std::array<const signed char*, 12> colour_sets() const {
+        return {main_atr, menu_atr, msg_atr,     warning_atr, upload_atr, download_atr,
+                save_atr, load_atr, channel_atr, menu1_atr,   menu2_atr,  menu3_atr};
+    }
 };
-
-extern Settings settings;
-
-// Restores every setting to its value at program start.
-void reset_settings();

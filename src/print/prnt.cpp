@@ -13,7 +13,7 @@
 
 #include <string>
 
-void printout() {
+void printout(const Document& doc, const Settings& settings) {
     {
         zDecision ask(8, 30, "SET UP PRINTER", settings.warning_atr, 1);
         if (!ask.choice()) return;

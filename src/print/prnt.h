@@ -1,4 +1,8 @@
 // The printed parameter report.
 #pragma once
 
-void printout(); // FILES, PRINT
+#include "model/document.h"
+#include "model/settings.h"
+
+// FILES, PRINT: the report of doc on the printer of settings.lpt.
+void printout(const Document& doc, const Settings& settings);

@@ -36,7 +36,7 @@ void put_tones(int16_t tone_type, int16_t ctcss, int16_t dcs, const char* tail) 
 
 } // namespace
 
-void channel_list::draw(const Channel& c, int i) {
+void channel_list::draw(const Channel& c, int i, const Settings& settings) {
     platform::console().set_attr(uint8_t(settings.channel_atr[1]));
     char number[32];
     std::snprintf(number, sizeof number, "        CH-%d  ", i + 1);

@@ -38,7 +38,7 @@ zBitVec& tone_rows() {
 
 // Lets the user pick from a list with `index` highlighted; the table index
 // chosen, or `index` again when the list was cancelled.
-int16_t choose(const ToneList& list, int col, int16_t index) {
+int16_t choose(const Settings& settings, const ToneList& list, int col, int16_t index) {
     BigMenu menu(list_row, col, list.rows, settings.menu3_atr, &tone_rows(), list.data, nullptr,
                  nullptr, 1);
     if (menu.status_code() != 0) return index;
@@ -55,7 +55,8 @@ int16_t edit_freq(const RadioSys& rs, double* mhz, uint16_t key) {
 
 } // namespace
 
-int16_t channel_list::edit(RadioSys& rs, Channel& c, zEvent& e) {
+int16_t channel_list::edit(Document& doc, const Settings& settings, Channel& c, zEvent& e) {
+    RadioSys& rs = doc.globals;
     doc.data_edited = 1;
     platform::console().set_attr(uint8_t(settings.channel_atr[2]));
 
@@ -83,7 +84,7 @@ int16_t channel_list::edit(RadioSys& rs, Channel& c, zEvent& e) {
         break;
     case 2:
         if (toggle) {
-            c.rx_ctcss = choose(ctcss_list, decoder_col, c.rx_ctcss);
+            c.rx_ctcss = choose(settings, ctcss_list, decoder_col, c.rx_ctcss);
             // The encoder follows the decoder until it has a tone of its own.
             if (c.tx_ctcss == 0) c.tx_ctcss = c.rx_ctcss;
             c.rx_dcs = c.tx_dcs = 0;
@@ -92,7 +93,7 @@ int16_t channel_list::edit(RadioSys& rs, Channel& c, zEvent& e) {
         break;
     case 3:
         if (toggle) {
-            c.rx_dcs = choose(dcs_list, decoder_col, c.rx_dcs);
+            c.rx_dcs = choose(settings, dcs_list, decoder_col, c.rx_dcs);
             if (c.tx_dcs == 0) c.tx_dcs = c.rx_dcs;
             c.rx_ctcss = c.tx_ctcss = 0;
             c.chk_sub_audio();
@@ -112,14 +113,14 @@ int16_t channel_list::edit(RadioSys& rs, Channel& c, zEvent& e) {
         break;
     case 5:
         if (toggle) {
-            c.tx_ctcss = choose(ctcss_list, encoder_col, c.tx_ctcss);
+            c.tx_ctcss = choose(settings, ctcss_list, encoder_col, c.tx_ctcss);
             c.rx_dcs = c.tx_dcs = 0;
             c.chk_sub_audio();
         }
         break;
     case 6:
         if (toggle) {
-            c.tx_dcs = choose(dcs_list, encoder_col, c.tx_dcs);
+            c.tx_dcs = choose(settings, dcs_list, encoder_col, c.tx_dcs);
             c.rx_ctcss = c.tx_ctcss = 0;
             c.chk_sub_audio();
         } else if (complement) {

@@ -26,7 +26,7 @@ static_assert(heading[0].size() == 80 && heading[1].size() == 80);
 
 namespace channel_list {
 
-void title() {
+void title(const Settings& settings) {
     platform::Console& con = platform::console();
     zEQ.hidemouse();
     con.set_attr(uint8_t(settings.menu_atr[1]));
@@ -38,18 +38,18 @@ void title() {
     zEQ.showmouse();
 }
 
-void draw_page(const RadioSys& rs) {
+void draw_page(const RadioSys& rs, const Settings& settings) {
     for (int i = 0; i < channel_count; ++i)
-        disp_chan(rs, i);
+        disp_chan(rs, i, settings);
     update_cursor(rs);
 }
 
-void disp_chan(const RadioSys& rs, int i) {
+void disp_chan(const RadioSys& rs, int i, const Settings& settings) {
     platform::Console& con = platform::console();
     zEQ.hidemouse();
     con.set_attr(uint8_t(settings.channel_atr[1]));
     con.set_write_pos(channel_list_row + i, 0);
-    draw(rs.chan[size_t(i)], i);
+    draw(rs.chan[size_t(i)], i, settings);
     zEQ.showmouse();
 }
 
@@ -77,9 +77,10 @@ namespace {
 
 // Hands the event to the channel under the cursor and redraws its row; a
 // frequency editor left with Up or Down takes the cursor along.
-void edit_current(RadioSys& rs, zEvent& e) {
-    const int16_t result = edit(rs, rs.chan[size_t(rs.cur_chan)], e);
-    disp_chan(rs, rs.cur_chan);
+void edit_current(Document& doc, const Settings& settings, zEvent& e) {
+    RadioSys& rs = doc.globals;
+    const int16_t result = edit(doc, settings, rs.chan[size_t(rs.cur_chan)], e);
+    disp_chan(rs, rs.cur_chan, settings);
     if (result == sedit_up)
         cursor_up(rs);
     else if (result == sedit_down)
@@ -90,12 +91,13 @@ bool dcs_column(int field) {
     return field == 3 || field == 6;
 }
 
-void key_event(RadioSys& rs, zEvent& e) {
+void key_event(Document& doc, const Settings& settings, zEvent& e) {
+    RadioSys& rs = doc.globals;
     switch (uint16_t(e.code)) {
     case key::f3:
         if (dcs_column(rs.cur_field)) {
-            edit(rs, rs.chan[size_t(rs.cur_chan)], e);
-            disp_chan(rs, rs.cur_chan);
+            edit(doc, settings, rs.chan[size_t(rs.cur_chan)], e);
+            disp_chan(rs, rs.cur_chan, settings);
         }
         return;
     case key::up:
@@ -128,13 +130,14 @@ void key_event(RadioSys& rs, zEvent& e) {
     default:
         // Function and cursor keys not named above carry no character.
         if ((e.code & 0x7F) == 0) return;
-        edit_current(rs, e);
+        edit_current(doc, settings, e);
         break;
     }
     update_cursor(rs);
 }
 
-void mouse_event(RadioSys& rs, zEvent& e) {
+void mouse_event(Document& doc, const Settings& settings, zEvent& e) {
+    RadioSys& rs = doc.globals;
     if (e.code != left_pressed && e.code != right_pressed) return;
     const auto& col = rs.field_col;
     if (e.row < channel_list_row || e.row >= channel_list_row + channel_count ||
@@ -149,20 +152,20 @@ void mouse_event(RadioSys& rs, zEvent& e) {
         ++field;
     rs.cur_field = field;
 
-    if (e.code == right_pressed) edit_current(rs, e);
+    if (e.code == right_pressed) edit_current(doc, settings, e);
     update_cursor(rs);
     // A left press on a tone cell does nothing more than mark the data edited.
     if (e.code == left_pressed && field != 1 && field != 4)
-        edit(rs, rs.chan[size_t(rs.cur_chan)], e);
+        edit(doc, settings, rs.chan[size_t(rs.cur_chan)], e);
 }
 
 } // namespace
 
-void process_event(RadioSys& rs, zEvent& e) {
+void process_event(Document& doc, const Settings& settings, zEvent& e) {
     if (e.kind == ev_key)
-        key_event(rs, e);
+        key_event(doc, settings, e);
     else if (e.kind == ev_mouse)
-        mouse_event(rs, e);
+        mouse_event(doc, settings, e);
 }
 
 } // namespace channel_list

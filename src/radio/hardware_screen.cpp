@@ -121,7 +121,7 @@ void gen_opt(const Hardware& hw, int row) {
     }
 }
 
-void change_band() {
+void change_band(Document& doc, const Settings& settings) {
     zDecision ask(6, 30, " CHANGE FREQUENCY BAND? \n FREQUENCIES WILL BE INVALID ",
                   settings.warning_atr);
     if (ask.choice() != 1) return;
@@ -133,7 +133,7 @@ void change_band() {
         gen_opt(doc.hardware, r);
 }
 
-void edit_if() {
+void edit_if(Document& doc, const Settings& settings) {
     platform::console().set_attr(uint8_t(settings.menu1_atr[4]));
     Pos_Double_editor editor(4, 0);
     editor.edit(if_row + form_row, value_col, &doc.hardware.if_freq, 1);
@@ -144,7 +144,7 @@ void edit_if() {
     doc.data_edited = 1;
 }
 
-void edit_split() {
+void edit_split(Document& doc, const Settings& settings) {
     platform::console().set_attr(uint8_t(settings.menu1_atr[4]));
     Double_editor editor(5, 0);
     editor.edit(split_row + form_row, value_col, &doc.hardware.split, 1);
@@ -152,14 +152,14 @@ void edit_split() {
     doc.data_edited = 1;
 }
 
-void toggle(int16_t& field) {
+void toggle(Document& doc, int16_t& field) {
     field = int16_t(1 - field);
     doc.data_edited = 1;
 }
 
 } // namespace
 
-void edit_hardware() {
+void edit_hardware(Document& doc, const Settings& settings) {
     // The comments go on the message line, row 24.
     zScreenArea msg(24, 0, 1, 80, settings.msg_atr);
     for (int r = 1; r <= row_count; ++r)
@@ -180,25 +180,25 @@ void edit_hardware() {
             }
             switch (answer) {
             case band_row + space_answer:
-                change_band();
+                change_band(doc, settings);
                 break;
             case prescaler_row + space_answer:
-                toggle(doc.hardware.prescaler);
+                toggle(doc, doc.hardware.prescaler);
                 break;
             case step_row + space_answer:
-                toggle(doc.hardware.spacing);
+                toggle(doc, doc.hardware.spacing);
                 break;
             case if_row:
-                edit_if();
+                edit_if(doc, settings);
                 break;
             case offset_row + space_answer:
-                toggle(doc.hardware.injection);
+                toggle(doc, doc.hardware.injection);
                 break;
             case osc_row + space_answer:
-                toggle(doc.hardware.ref_osc);
+                toggle(doc, doc.hardware.ref_osc);
                 break;
             case split_row:
-                edit_split();
+                edit_split(doc, settings);
                 break;
             default:
                 break;
@@ -208,5 +208,5 @@ void edit_hardware() {
             menu.refresh();
         }
     }
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
 }

@@ -57,7 +57,9 @@ int ProgramTest::run(std::vector<std::string> args) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int status = tavo_main(int(args.size()), argv.data());
+    // Each run is a program of its own, started on a state of its own.
+    state = ProgramState{};
+    const int status = tavo_main(int(args.size()), argv.data(), state);
     EXPECT_TRUE(screen.script_empty()) << "the program ended before the script did";
     return status;
 }
@@ -73,19 +75,17 @@ void ProgramTest::expect_missing_file(const std::string& name) {
 }
 
 void ProgramTest::write_uhf_file(const std::string& name, double split) {
-    reset_data_model();
-    doc.hardware.band = 1;
-    doc.hardware.set_defaults(1);
-    doc.globals.init(1);
-    doc.globals.chan[0].rx_freq = doc.globals.chan[0].tx_freq = 451.0;
-    std::array<uint8_t, eeprom_size> image{};
-    image = doc.format(name.c_str(), settings.privilege);
+    Document file;
+    file.hardware.band = 1;
+    file.hardware.set_defaults(1);
+    file.globals.init(1);
+    file.globals.chan[0].rx_freq = file.globals.chan[0].tx_freq = 451.0;
+    const Image image = file.format(name.c_str(), Settings{}.privilege);
     const auto bits = std::bit_cast<uint64_t>(split);
     std::ofstream out(name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     for (int i = 0; i < 8; ++i)
         out.put(char(bits >> (8 * i) & 0xFF));
-    reset_data_model();
 }
 
 std::vector<uint8_t> ProgramTest::file_bytes(const std::string& name) const {

@@ -4,6 +4,7 @@
 // before it left it.
 #pragma once
 
+#include "app/startup.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
@@ -53,6 +54,10 @@ class ProgramTest : public ::testing::Test {
     TempDir dir;
     HeadlessPlatform platform_{platform::ScriptDelivery::when_waiting};
     platform::HeadlessConsole& screen = platform_.screen;
+    // The state of the latest run(), to look at while and after it runs.
+    ProgramState state;
+    Document& doc = state.doc;
+    Settings& settings = state.settings;
 };
 
 } // namespace test

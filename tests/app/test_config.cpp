@@ -47,27 +47,25 @@ bytes custom_file() {
 
 class Config : public ::testing::Test {
   protected:
-    Config() { reset_settings(); }
-    ~Config() override {
-        platform::clear_injected_failures();
-        reset_settings();
-    }
+    ~Config() override { platform::clear_injected_failures(); }
 
     void expect_mono_and_rewritten() {
         EXPECT_EQ(settings.vdu_type, 1);
         for (int s = 0; s < colour_set_count; ++s)
-            EXPECT_EQ(set_bytes(attribute_sets[s]), with_unused(mono_sets[s])) << "set " << s;
+            EXPECT_EQ(set_bytes(settings.colour_sets()[size_t(s)]), with_unused(mono_sets[s]))
+                << "set " << s;
         const bytes file = file_bytes(config_name);
         ASSERT_EQ(file.size(), 62u);
         EXPECT_EQ(bytes(file.begin(), file.begin() + 7),
                   (bytes{0x01, 0x00, 0x00, 0x07, 0x70, 0x70, 0x0F}));
     }
 
+    Settings settings;
     test::TempDir dir;
 };
 
 TEST_F(Config, FirstStartGivesMonoAndCreatesTheFile) {
-    read_config();
+    read_config(settings);
     expect_mono_and_rewritten();
     const bytes file = file_bytes(config_name);
     EXPECT_EQ(bytes(file.begin() + 17, file.begin() + 22), (bytes{0x01, 0x70, 0x7F, 0x07, 0x0F}))
@@ -77,31 +75,32 @@ TEST_F(Config, FirstStartGivesMonoAndCreatesTheFile) {
 
 TEST_F(Config, ColorDefaultsAreWrittenAndReadBack) {
     settings.vdu_type = 0;
-    load_defaults(0);
-    write_config();
+    load_defaults(settings, 0);
+    write_config(settings);
     const bytes file = file_bytes(config_name);
     ASSERT_EQ(file.size(), 62u);
     EXPECT_EQ(bytes(file.begin(), file.begin() + 7),
               (bytes{0x00, 0x00, 0x00, 0x71, 0x7F, 0x73, 0x7E}));
     EXPECT_FALSE(std::filesystem::exists(".TAVO.CFG.tmp"));
 
-    reset_settings();
-    read_config();
+    settings = Settings{};
+    read_config(settings);
     EXPECT_EQ(settings.vdu_type, 0);
     for (int s = 0; s < colour_set_count; ++s)
-        EXPECT_EQ(set_bytes(attribute_sets[s]), with_unused(color_sets[s])) << "set " << s;
+        EXPECT_EQ(set_bytes(settings.colour_sets()[size_t(s)]), with_unused(color_sets[s]))
+            << "set " << s;
     EXPECT_EQ(file_bytes(config_name), file);
 }
 
 TEST_F(Config, AGoodFileIsUsedExactlyAsStoredAndLeftAlone) {
     const bytes stored = custom_file();
     put_file(config_name, stored);
-    read_config();
+    read_config(settings);
     EXPECT_EQ(settings.vdu_type, 0);
     for (int s = 0; s < colour_set_count; ++s) {
         bytes expected(stored.begin() + 2 + 5 * s, stored.begin() + 7 + 5 * s);
         expected.push_back(0);
-        EXPECT_EQ(set_bytes(attribute_sets[s]), expected) << "set " << s;
+        EXPECT_EQ(set_bytes(settings.colour_sets()[size_t(s)]), expected) << "set " << s;
     }
     EXPECT_EQ(file_bytes(config_name), stored);
 }
@@ -125,9 +124,9 @@ TEST_F(Config, ADamagedFileGivesReadableColoursAndIsRewritten) {
                  {"display type -1", type_minus_one}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_settings();
+        settings = Settings{};
         put_file(config_name, c.content);
-        read_config();
+        read_config(settings);
         expect_mono_and_rewritten();
     }
 }
@@ -145,8 +144,8 @@ TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
         put_file(config_name, stored);
         platform::inject_failure(c.op, ENOSPC);
         settings.vdu_type = 1;
-        load_defaults(1);
-        write_config();
+        load_defaults(settings, 1);
+        write_config(settings);
         platform::clear_injected_failures();
         EXPECT_EQ(file_bytes(config_name), stored);
         EXPECT_FALSE(std::filesystem::exists(".TAVO.CFG.tmp"));
@@ -155,7 +154,7 @@ TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
 
 TEST_F(Config, AFileThatCannotBeCreatedIsIgnored) {
     platform::inject_failure(platform::FileOp::open, EACCES, 2);
-    read_config();
+    read_config(settings);
     EXPECT_EQ(settings.vdu_type, 1);
     EXPECT_EQ(set_bytes(settings.main_atr), with_unused(mono_sets[0]));
     EXPECT_FALSE(std::filesystem::exists(config_name));

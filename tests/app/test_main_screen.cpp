@@ -60,7 +60,7 @@ TEST_F(MainScreen, CountsLoopPassesPerMillisecondAtEveryStartOfTheScreen) {
     SlowClock slow(platform_.clock);
     platform::set_clock(&slow);
     expect_missing_file("noname.ch");
-    screen.look([] {
+    screen.look([this] {
         EXPECT_NEAR(settings.count_1ms, 100, 1);
         settings.count_1ms = 0;
     });
@@ -68,7 +68,7 @@ TEST_F(MainScreen, CountsLoopPassesPerMillisecondAtEveryStartOfTheScreen) {
     screen.alt('e');
     screen.type("s");
     screen.keys({key::space, key::esc});
-    screen.look([] { EXPECT_NEAR(settings.count_1ms, 100, 1); });
+    screen.look([this] { EXPECT_NEAR(settings.count_1ms, 100, 1); });
     quit();
     EXPECT_EQ(run(), 0);
     platform::set_clock(&platform_.clock);

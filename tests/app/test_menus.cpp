@@ -39,13 +39,10 @@ class MainMenus : public test::ToolkitTest {
         std::memcpy(settings.menu_atr, test_menu_atr, sizeof settings.menu_atr);
         std::memcpy(settings.main_atr, test_main_atr, sizeof settings.main_atr);
         std::memcpy(settings.msg_atr, test_msg_atr, sizeof settings.msg_atr);
-        frame_ =
-            std::make_unique<zTUI>(scr_spec, msg_spec, menu_specP3, title_text, nullptr, nullptr);
+        frame_ = std::make_unique<zTUI>(scr_spec(settings), msg_spec(settings),
+                                        menu_specP3(settings), title_text, nullptr, nullptr);
     }
-    ~MainMenus() override {
-        frame_.reset();
-        reset_settings();
-    }
+    ~MainMenus() override { frame_.reset(); }
 
     int source(const std::vector<uint16_t>& keys) {
         for (uint16_t k : keys)
@@ -56,6 +53,7 @@ class MainMenus : public test::ToolkitTest {
     }
     zTUI& frame() { return *frame_; }
 
+    Settings settings;
     std::unique_ptr<zTUI> frame_;
 };
 

@@ -2,10 +2,11 @@
 // uses for its temporary file. Every whole-file writer of the program must
 // leave the link's target as it was and still write its own file.
 #include "app/config.h"
-#include "model/image.h"
 #include "files/backup.h"
 #include "files/files.h"
 #include "help/help.h"
+#include "model/image.h"
+#include "model/settings.h"
 #include "support/headless.h"
 #include "support/toolkit.h"
 
@@ -56,7 +57,7 @@ TEST(PlantedLink, NoWriterWritesThroughALinkAtItsTemporaryName) {
 
     const Writer writers[] = {
         {"data file", "plan.ch", [&] { write_data_file("plan.ch", image, 0.0); }},
-        {"configuration", "TAVO.CFG", [] { write_config(); }},
+        {"configuration", "TAVO.CFG", [] { write_config(Settings{}); }},
         {"help index", "TAVO.HDX", [] { Help("TAVO", help_atr); }},
         {"backup", backups + backup_stamp() + "-read.ch",
          [&] { save_backup(image, 0.0, "read", backup_time); }},

@@ -42,10 +42,7 @@ struct Plan {
 
 class CliTest : public ::testing::Test {
   protected:
-    CliTest() {
-        reset_settings();
-        setenv("TAVO_BACKUPS", "off", 1);
-    }
+    CliTest() { setenv("TAVO_BACKUPS", "off", 1); }
     ~CliTest() override { unsetenv("TAVO_BACKUPS"); }
 
     // `answers` are the operator's, on standard input.
@@ -60,7 +57,7 @@ class CliTest : public ::testing::Test {
 
     // Writes the plan as the program saves a data file; answers its bytes.
     std::string make_file(const std::string& path, const Plan& plan) {
-        reset_data_model();
+        Document doc;
         doc.hardware.band = plan.band;
         doc.hardware.set_defaults(plan.band);
         doc.hardware.split = plan.split;
@@ -70,8 +67,7 @@ class CliTest : public ::testing::Test {
         }
         for (size_t i = 0; i < plan.channels.size(); ++i)
             doc.globals.chan[i] = plan.channels[i];
-        std::array<uint8_t, eeprom_size> image;
-        image = doc.format(path.c_str(), settings.privilege);
+        const Image image = doc.format(path.c_str(), Settings{}.privilege);
         EXPECT_EQ(write_data_file(path.c_str(), image, doc.hardware.split), Written::ok);
         return slurp(path);
     }

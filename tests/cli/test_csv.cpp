@@ -34,7 +34,8 @@ class Csv : public test::CliTest {
         const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
         EXPECT_EQ(r.status, exit_ok) << r.err;
         std::string why;
-        EXPECT_TRUE(load_data_file("new.ch", why)) << why;
+        Document doc;
+        EXPECT_TRUE(load_data_file("new.ch", doc, why)) << why;
         return doc.globals.chan;
     }
 };
@@ -327,7 +328,8 @@ TEST_F(Csv, HardwareComesFromTheExistingFile) {
     const test::Result r = run({"import-csv", "in.csv", "old.ch", "--force"});
     ASSERT_EQ(r.status, exit_ok) << r.err;
     std::string why;
-    ASSERT_TRUE(load_data_file("old.ch", why));
+    Document doc;
+    ASSERT_TRUE(load_data_file("old.ch", doc, why));
     EXPECT_EQ(doc.hardware.band, 1);
     EXPECT_EQ(doc.hardware.spacing, 1);
     EXPECT_DOUBLE_EQ(doc.hardware.split, -3.5);

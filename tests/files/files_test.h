@@ -4,6 +4,7 @@
 // working directory, and the program's colours.
 #pragma once
 
+#include "files/criterr.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
@@ -25,7 +26,7 @@
 namespace test {
 
 // The colour sets as a colour display has them.
-inline void use_color_sets() {
+inline void use_color_sets(Settings& settings) {
     const struct {
         signed char* set;
         uint8_t v[5];
@@ -41,12 +42,14 @@ inline void use_color_sets() {
 
 class FilesTest : public ::testing::Test {
   public:
-    FilesTest() {
-        reset_settings();
-        reset_data_model();
-        use_color_sets();
+    // The critical-error box takes the warning colours, as the program
+    // hands them over.
+    FilesTest() : dialog_colours(crit_err_atr) {
+        use_color_sets(settings);
+        crit_err_atr = settings.warning_atr;
     }
     ~FilesTest() override {
+        crit_err_atr = dialog_colours;
         platform::clear_injected_failures();
         platform::set_device_error_handler(nullptr);
     }
@@ -68,6 +71,9 @@ class FilesTest : public ::testing::Test {
     // A chirp is two bursts.
     int chirps() const { return screen.bursts() / 2; }
 
+    Document doc;
+    Settings settings;
+    const signed char* dialog_colours;
     ToolkitPlatform platform_{platform::ScriptDelivery::when_waiting};
     platform::HeadlessConsole& screen = platform_.screen;
     TempDir dir;

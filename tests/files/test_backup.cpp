@@ -83,12 +83,15 @@ class Backups : public test::TransferTest {
     Backups() { doc.hardware.split = -4.6; }
 
     // The transfers as the program runs them, keeping their backups.
-    static void upload() {
-        ::upload([](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "read"); });
+    void upload() {
+        ::upload(doc, settings, [this](std::span<const uint8_t, eeprom_size> image) {
+            back_up_image(image, "read", doc, settings);
+        });
     }
-    static void download() {
-        ::download(
-            [](std::span<const uint8_t, eeprom_size> image) { back_up_image(image, "write"); });
+    void download() {
+        ::download(doc, settings, [this](std::span<const uint8_t, eeprom_size> image) {
+            back_up_image(image, "write", doc, settings);
+        });
     }
 
     // Every entry of the backup directory, hidden ones too, in name order.
@@ -162,7 +165,7 @@ TEST_F(Backups, EveryTransferLeavesTheImageThatCrossedTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
-        reset_data_model();
+        doc = Document{};
         doc.hardware.split = -4.6;
         doc.data_edited = 0;
         radio = platform::FakeSerial{};
@@ -285,12 +288,12 @@ TEST_F(Backups, UnsavedWorkIsKeptWhenTheProgramIsEnded) {
     for (const int edited : {1, 0}) {
         SCOPED_TRACE(edited);
         fs::remove_all(dir);
-        reset_data_model();
+        doc = Document{};
         std::strcpy(doc.curr_file, "PLAN.CH");
         doc.globals.chan[0].rx_freq = doc.globals.chan[0].tx_freq = 147.0;
         doc.hardware.split = 0.6;
         doc.data_edited = edited;
-        back_up_unsaved_work();
+        back_up_unsaved_work(doc, settings);
 
         const auto names = backups();
         if (!edited) {
@@ -300,8 +303,8 @@ TEST_F(Backups, UnsavedWorkIsKeptWhenTheProgramIsEnded) {
         ASSERT_EQ(names.size(), 1u);
         EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{8}-\d{6}-unsaved\.ch)")))
             << names[0];
-        reset_data_model();
-        ASSERT_EQ(disc_read((dir / names[0]).c_str()), 1);
+        doc = Document{};
+        ASSERT_EQ(disc_read(doc, settings, (dir / names[0]).c_str()), 1);
         doc.extract(doc.eeprom_data);
         EXPECT_DOUBLE_EQ(doc.globals.chan[0].rx_freq, 147.0);
         EXPECT_DOUBLE_EQ(doc.hardware.split, 0.6);

@@ -42,7 +42,7 @@ class DataFile : public test::FilesTest {
             [this, row, col, text] { EXPECT_EQ(screen.text(row, col, int(text.size())), text); });
     }
     // A UHF set-up away from every default.
-    static void uhf_state() {
+    void uhf_state() {
         doc.hardware.set_defaults(1);
         doc.hardware.band = 1;
         doc.hardware.if_freq = 45.1;
@@ -66,11 +66,7 @@ class DataFile : public test::FilesTest {
         for (Channel& c : doc.globals.chan)
             c.chk_sub_audio();
     }
-    static Image image_of_state() {
-        Image image{};
-        image = doc.format("X.CH", settings.privilege);
-        return image;
-    }
+    Image image_of_state() const { return doc.format("X.CH", settings.privilege); }
     std::set<std::string> files_here() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -85,7 +81,7 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
     doc.data_edited = 1;
     choose("RADIO1.CH");
     expect_shown(11, 27, " SAVES OK ");
-    disc_save();
+    disc_save(doc, settings);
     EXPECT_TRUE(screen.script_empty());
     EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
     EXPECT_EQ(doc.data_edited, 0);
@@ -101,11 +97,11 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheDataUnderTheChosenName) {
 
     // Under another name, the image still naming RADIO1.CH.
     std::filesystem::rename(dir.file("RADIO1.CH"), dir.file("COPY.CH"));
-    reset_data_model();
+    doc = Document{};
     doc.data_edited = 1;
     screen.key(key::down); // past ".."
     screen.key(key::enter);
-    disc_load();
+    disc_load(doc, settings);
     EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(image_of_state(), saved_state);
     EXPECT_EQ(doc.hardware.split, -7.5);
@@ -129,7 +125,7 @@ TEST_F(DataFile, SavingOverAFileAsksFirst) {
             EXPECT_NE(screen.row_text(10).find("<OLD.CH> EXISTS! OVERWRITE?"), std::string::npos);
         });
         screen.key(c.answer);
-        disc_save();
+        disc_save(doc, settings);
         EXPECT_TRUE(screen.script_empty());
         const std::string now = test::slurp(dir.file("OLD.CH"));
         if (c.replaced) {
@@ -173,7 +169,7 @@ TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
         }
         expect_shown(9, 22, "PROBLEM WRITING TO FILE");
         screen.key(key::enter);
-        disc_save();
+        disc_save(doc, settings);
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(test::slurp(dir.file("OLD.CH")), old);
         EXPECT_EQ(files_here(), std::set<std::string>{"OLD.CH"});
@@ -199,7 +195,7 @@ TEST_F(DataFile, WriteProtectedAsksAndRetriesOrGivesUp) {
         expect_shown(retried ? 11 : 9, retried ? 27 : 22,
                      retried ? " SAVES OK " : "PROBLEM OPENING FILE");
         if (!retried) screen.key(key::enter);
-        disc_save();
+        disc_save(doc, settings);
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(std::filesystem::exists(dir.file("NEW.CH")), retried);
         EXPECT_EQ(crit_err_flag, retried ? 5 : 0);
@@ -213,7 +209,7 @@ TEST_F(DataFile, APatternAcceptedWithOkCreatesNoFile) {
     screen.click(17, 34); // OK, with "*.ch" still in the name field
     expect_shown(9, 22, "PROBLEM OPENING FILE");
     screen.key(key::enter);
-    disc_save();
+    disc_save(doc, settings);
     EXPECT_TRUE(screen.script_empty());
     EXPECT_TRUE(files_here().empty());
     EXPECT_STREQ(doc.curr_file, "before.ch");
@@ -238,11 +234,11 @@ TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
         {std::string("\0\0\0\0\0\0\x69\x40", 8), 99.9}, // 200.0, beyond the form's range
     };
     for (const auto& c : cases) {
-        reset_data_model();
+        doc = Document{};
         doc.hardware.split = 2.5;
         doc.data_edited = 1;
         test::spit(dir.file("A.CH"), image_bytes + c.tail);
-        EXPECT_EQ(disc_read("A.CH"), 1);
+        EXPECT_EQ(disc_read(doc, settings, "A.CH"), 1);
         EXPECT_EQ(doc.eeprom_data, image);
         EXPECT_EQ(doc.hardware.split, c.split);
         EXPECT_EQ(doc.data_edited, 0);
@@ -261,7 +257,7 @@ TEST_F(DataFile, AShortFileChangesNothing) {
         test::spit(dir.file("SHORT.CH"), std::string(size, '\x11'));
         expect_shown(9, 22, "PROBLEM READING FROM FILE");
         screen.key(key::enter);
-        EXPECT_EQ(disc_read("SHORT.CH"), 0);
+        EXPECT_EQ(disc_read(doc, settings, "SHORT.CH"), 0);
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(doc.eeprom_data, image_before);
         EXPECT_EQ(image_of_state(), state);
@@ -275,7 +271,7 @@ TEST_F(DataFile, AMissingFileIsNamedInTheMessage) {
     expect_shown(10, 27, "    GONE.CH");
     expect_shown(12, 27, "   PRESS ANY KEY");
     screen.key(key::enter);
-    EXPECT_EQ(disc_read("GONE.CH"), 0);
+    EXPECT_EQ(disc_read(doc, settings, "GONE.CH"), 0);
     EXPECT_TRUE(screen.script_empty());
 }
 
@@ -288,7 +284,7 @@ TEST_F(DataFile, OpenRefusesANameThatIsNotThere) {
     screen.key(key::enter);
     expect_shown(10, 37, "NOPE.CH     "); // the selector stays open
     screen.key(key::esc);
-    disc_load();
+    disc_load(doc, settings);
     EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(image_of_state(), state);
     EXPECT_STREQ(doc.curr_file, "before.ch");

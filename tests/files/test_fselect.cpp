@@ -35,7 +35,7 @@ class Selector : public test::FilesTest {
     // Runs a dialog over the script; the name it gave, or "" for none.
     std::string run(int must_exist = 0) {
         FileSelect dialog(5, 10, settings.save_atr, settings.warning_atr, must_exist, "*.ch",
-                          platform::attr_directory);
+                          platform::attr_directory, settings.msg_atr);
         char name[80] = {};
         const int chosen = dialog.select(name, sizeof name);
         EXPECT_TRUE(screen.script_empty());

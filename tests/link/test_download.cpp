@@ -53,7 +53,7 @@ TEST_F(Download, SendsTheImageAfterASecondThenEveryTwentyMilliseconds) {
     Image objects_before;
     objects_before = doc.format("x", settings.privilege);
     press(key::space);
-    download();
+    download(doc, settings);
 
     EXPECT_EQ(radio.sent_bytes(), test::bytes(start_up));
     EXPECT_EQ(doc.eeprom_data, start_up) << "the image sent stays the current one";
@@ -88,7 +88,7 @@ TEST_F(Download, SendsTheImageAfterASecondThenEveryTwentyMilliseconds) {
 // of the mark after every byte.
 TEST_F(Download, ProgressLine) {
     press(key::space);
-    download();
+    download(doc, settings);
 
     const Frame* empty = film.find(progress_row, 33, std::string(10, '\xB0'));
     ASSERT_NE(empty, nullptr);
@@ -133,7 +133,7 @@ TEST_F(Download, EscAtTheInstructionsSendsNothing) {
     press(ch('x'));
     press(key::enter);
     press(key::esc);
-    download();
+    download(doc, settings);
     EXPECT_TRUE(radio.sent().empty());
     Image untouched;
     untouched.fill(0xEE);
@@ -160,7 +160,7 @@ TEST_F(Download, SendTimeOutSaysNotConnected) {
         const int bursts = screen().bursts();
         press(key::space);
         press(ch('k'));
-        download();
+        download(doc, settings);
 
         const Frame* shown = film.find(10, 27, "       NOT CONNECTED      ");
         ASSERT_NE(shown, nullptr);

@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "transfer_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,12 +40,12 @@ TEST_F(Port, InitPortWantsTheDeviceAndDsr) {
         port_radio.set_dsr(c.dsr);
         port_radio.set_open_fault(c.open_fault);
         settings.com_port = c.com;
-        EXPECT_EQ(init_port().fault, c.fault);
+        EXPECT_EQ(init_port(settings.com_port).fault, c.fault);
         if (c.fault == PortFault::none) {
             EXPECT_TRUE(port_radio.lines_raised());
             EXPECT_EQ(port_radio.settings(), 0xE7) << "9600 baud, 8N2";
             EXPECT_TRUE(port_radio.is_open());
-            release_port();
+            release_port(settings.com_port);
         }
         EXPECT_FALSE(port_radio.is_open()) << "a refused port is not kept";
     }
@@ -52,12 +53,12 @@ TEST_F(Port, InitPortWantsTheDeviceAndDsr) {
 
 TEST_F(Port, FlushPortDropsOneWaitingByte) {
     radio.radio_sends({0x11, 0x22}, 0, 0);
-    flush_port();
+    flush_port(settings.com_port);
     EXPECT_EQ(radio.received(), 1u);
     EXPECT_EQ(radio.receive(0), 0x22);
 
     const int64_t before = now_us();
-    flush_port();
+    flush_port(settings.com_port);
     EXPECT_EQ(radio.received(), 2u) << "nothing was waiting, nothing read";
     EXPECT_EQ(now_us(), before) << "and nothing waited for";
 }
@@ -68,7 +69,7 @@ TEST_F(Port, FlushPortDropsOneWaitingByte) {
 TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
     struct Transfer {
         const char* name;
-        void (*run)();
+        std::function<void()> run;
     };
     struct Refusal {
         PortFault open_fault;
@@ -82,8 +83,8 @@ TEST_F(Port, TransfersRefuseAPortThatIsNotReady) {
         {PortFault::in_use, true, "/dev/ttyUSB0: in use by another program"},
         {PortFault::not_serial, true, "/dev/ttyUSB0: not a serial device"},
     };
-    for (const Transfer t :
-         {Transfer{"upload", [] { upload(); }}, Transfer{"download", [] { download(); }}}) {
+    for (const Transfer& t : {Transfer{"upload", [this] { upload(doc, settings); }},
+                              Transfer{"download", [this] { download(doc, settings); }}}) {
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(std::string(t.name) + ": " + r.line);
             platform::FakeSerial port_radio;

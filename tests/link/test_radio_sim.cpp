@@ -109,15 +109,14 @@ class RadioSim : public ::testing::Test {
         // The line runs in real time; the screen and keys stay headless.
         platform::set_clock(nullptr);
         start_event_queue();
-        reset_settings();
-        reset_data_model();
     }
     ~RadioSim() override {
         stop_event_queue();
         unsetenv("TAVO_COM1");
-        reset_settings();
-        reset_data_model();
     }
+    Document doc;
+    Settings settings;
+
     void connect(const Sim& sim) {
         ASSERT_EQ(sim.device().rfind("/dev/", 0), 0u) << "radio-sim names its device first";
         setenv("TAVO_COM1", sim.device().c_str(), 1);
@@ -134,7 +133,7 @@ TEST_F(RadioSim, TakesTheImageWrittenAtTheRightPace) {
     connect(sim);
     pc.screen.key(key::space);
     pc.screen.key(platform::key_for_char('k')); // ends the closing pause
-    download();
+    download(doc, settings);
 
     EXPECT_EQ(sim.finish(), 0) << sim.report();
     EXPECT_NE(sim.report().find("IMAGE RIGHT"), std::string::npos) << sim.report();
@@ -156,7 +155,7 @@ TEST_F(RadioSim, SendsADataFileOnceThePortIsSetUp) {
     for (int i = 0; i < 20; ++i)
         pc.screen.key(platform::key_for_char('x'));
     pc.screen.key(key::esc);
-    upload();
+    upload(doc, settings);
 
     EXPECT_EQ(doc.eeprom_data, test::sample_image());
     EXPECT_STREQ(doc.curr_file, "RADIO1.CH");

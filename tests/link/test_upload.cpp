@@ -51,7 +51,7 @@ TEST_F(Upload, TakesOverAVerifiedImage) {
     const Image image = sample_image();
     radio.radio_sends(test::bytes(image), 20'000);
     press(key::space);
-    upload();
+    upload(doc, settings);
 
     EXPECT_EQ(doc.eeprom_data, image);
     EXPECT_STREQ(doc.curr_file, "RADIO1.CH");
@@ -102,7 +102,7 @@ TEST_F(Upload, ProgressLine) {
         film.frames.clear();
         radio.radio_sends(test::bytes(sample_image()), 20'000);
         press(key::space);
-        upload();
+        upload(doc, settings);
 
         std::vector<std::string> percentages;
         std::vector<int> blocks;
@@ -176,7 +176,7 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         const int bursts = screen().bursts();
         press(key::space);
         press(ch('k'));
-        upload();
+        upload(doc, settings);
 
         const Frame* shown = film.find(line_row, c.col, c.line3);
         ASSERT_NE(shown, nullptr);
@@ -208,7 +208,7 @@ TEST_F(Upload, EscWhileWaitingIsSeenOnlyAfterTenThousandLooks) {
         for (uint16_t k : c.keys)
             screen().key(k);
         const int64_t start = now_us();
-        upload();
+        upload(doc, settings);
         // One look by flush_port, then looks 0 to noticed_at.
         EXPECT_EQ(silent_lead.looks(), c.noticed_at + 2);
         EXPECT_LT(now_us() - start, 1'100'000) << "Esc is noticed within about a second";
@@ -222,7 +222,7 @@ TEST_F(Upload, EscAtTheInstructionsEndsBeforeTheRadioIsHeard) {
     press(ch('x'));
     press(key::enter);
     press(key::esc);
-    upload();
+    upload(doc, settings);
     EXPECT_EQ(radio.received(), 0u);
     EXPECT_EQ(lead.looks(), 0) << "the port is not even looked at";
     expect_data_kept();
@@ -233,7 +233,7 @@ TEST_F(Upload, EscTypedWhileTheRadioStartsSoonIsNotSeen) {
     radio.radio_sends(test::bytes(sample_image()), 100'000);
     press(key::space);
     press(key::esc);
-    upload();
+    upload(doc, settings);
     EXPECT_EQ(doc.eeprom_data, sample_image());
 }
 
@@ -253,7 +253,7 @@ TEST_F(Upload, AsksBeforeReplacingEditedData) {
         // The answer comes once the two-second pause is over.
         screen().pause_ms(2500);
         screen().key(c.answer);
-        upload();
+        upload(doc, settings);
 
         const Frame* asked = film.find(11, 27, " OVERWRITE ORIGINAL DATA? ");
         ASSERT_NE(asked, nullptr);
@@ -290,7 +290,7 @@ TEST_F(Upload, FileNameFromTheNameField) {
         std::strcpy(doc.curr_file, c.previous.c_str());
         radio.radio_sends(test::bytes(image), 20'000);
         press(key::space);
-        upload();
+        upload(doc, settings);
         EXPECT_EQ(std::string(doc.curr_file), c.expected);
     }
 }

@@ -126,8 +126,6 @@ inline constexpr signed char warning_colours[6] = {0, 0x4F, 0x1F, 0x47, 0x4C, 0}
 class TransferTest : public ToolkitTest {
   protected:
     TransferTest() {
-        reset_settings();
-        reset_data_model();
         std::memcpy(settings.upload_atr, upload_colours, sizeof settings.upload_atr);
         std::memcpy(settings.download_atr, download_colours, sizeof settings.download_atr);
         std::memcpy(settings.menu_atr, menu_colours, sizeof settings.menu_atr);
@@ -141,8 +139,6 @@ class TransferTest : public ToolkitTest {
     ~TransferTest() override {
         platform::set_clock(&clock());
         platform::set_serial(nullptr);
-        reset_settings();
-        reset_data_model();
     }
 
     int64_t now_us() { return clock().now_us(); }
@@ -153,6 +149,8 @@ class TransferTest : public ToolkitTest {
         screen().key(key);
     }
 
+    Document doc;
+    Settings settings;
     platform::FakeSerial radio;
     Lead lead{radio};
     FilmClock film{clock(), screen()};

@@ -98,12 +98,9 @@ int watched_dialog(int drive, int ax, int code) {
 class PrintOut : public test::ToolkitTest {
   public:
     PrintOut() {
-        reset_settings();
         const signed char warning[6] = {2, 0x4F, 0x4E, 0x47, 0x4E, 0};
         std::memcpy(settings.warning_atr, warning, sizeof warning);
         std::strcpy(doc.curr_file, "RADIO1.CH");
-        doc.hardware = Hardware{};
-        doc.globals = RadioSys{};
         for (auto& ch : doc.globals.chan)
             ch.in_use = 0;
         crit_err_flag = 0;
@@ -133,7 +130,7 @@ class PrintOut : public test::ToolkitTest {
     void print(uint16_t answer, const std::string& dialog_keys = "") {
         screen().key(answer);
         screen().type(dialog_keys);
-        printout();
+        printout(doc, settings);
         EXPECT_TRUE(screen().script_empty());
     }
     void expect_screen_restored() {
@@ -141,6 +138,8 @@ class PrintOut : public test::ToolkitTest {
             EXPECT_EQ(screen().row_text(r), before[size_t(r)]) << "row " << r;
     }
 
+    Document doc;
+    Settings settings;
     test::TempDir dir;
     std::string lpt1, lpt2;
     std::vector<std::string> before;
@@ -320,7 +319,7 @@ TEST_F(PrintOutWithDialog, DeviceErrorsRetriedOrCancelled) {
             });
             screen().key(key::esc);
         }
-        printout();
+        printout(doc, settings);
         EXPECT_TRUE(screen().script_empty());
         EXPECT_EQ(told, !c.printed);
 

@@ -27,20 +27,12 @@ inline constexpr uint8_t channel_normal = 0x17, channel_high = 0x4F, heading_att
 class ChannelScreen : public ToolkitTest {
   protected:
     ChannelScreen() {
-        reset_settings();
         const signed char channel[6] = {0, channel_normal, channel_high, 0x18, 0x1E, 0};
         const signed char heading[6] = {0, heading_attr, 0x07, 0x08, 0x0F, 0};
         const signed char lists[6] = {1, 0x70, 0x0F, 0x78, 0x74, 0};
         std::memcpy(settings.channel_atr, channel, sizeof settings.channel_atr);
         std::memcpy(settings.menu_atr, heading, sizeof settings.menu_atr);
         std::memcpy(settings.menu3_atr, lists, sizeof settings.menu3_atr);
-        doc.hardware = Hardware{};
-        doc.globals = RadioSys{};
-    }
-    ~ChannelScreen() override {
-        doc.hardware = Hardware{};
-        doc.globals = RadioSys{};
-        reset_settings();
     }
 
     // UHF with its defaults: 10 and 12.5 kHz steps, a split of 5.0 MHz, all
@@ -57,11 +49,11 @@ class ChannelScreen : public ToolkitTest {
     // Hands one event to the channel list, as the main loop does.
     void press(uint16_t key) {
         zEvent e(ev_key, 0, 0, key, 0);
-        channel_list::process_event(doc.globals, e);
+        channel_list::process_event(doc, settings, e);
     }
     void mouse(int row, int col, int16_t code) {
         zEvent e(ev_mouse, col, row, code, 0);
-        channel_list::process_event(doc.globals, e);
+        channel_list::process_event(doc, settings, e);
     }
     // Keys the editors and lists read after the event that opened them.
     void script(const std::vector<uint16_t>& keys) {
@@ -97,6 +89,9 @@ class ChannelScreen : public ToolkitTest {
         EXPECT_TRUE(screen().script_empty()) << "the program did not wait for input";
         return rows;
     }
+
+    Document doc;
+    Settings settings;
 };
 
 } // namespace test

@@ -47,7 +47,7 @@ TEST_P(ChannelRow, DrawsSeventyCharactersInTheNormalColour) {
     screen().write_cell(13 + c.index, 70, platform::make_cell('X', 0x07));
     const int hidden = screen().mouse_hide_count();
 
-    channel_list::disp_chan(doc.globals, c.index);
+    channel_list::disp_chan(doc.globals, c.index, settings);
 
     EXPECT_EQ(row(c.index), c.row);
     EXPECT_EQ(screen().char_at(13 + c.index, 70), 'X');
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChannelRow, ::testing::ValuesIn(row_cases),
 TEST_F(ChannelDraw, ValuesStartAtTheirColumns) {
     doc.globals.chan[2] = make(1, 146.52, 173.5, 1, 12, 0, 1, 0, 0);
     doc.globals.chan[4] = make(1, 146.52, 146.52, 2, 0, 104, 0, 1, 0);
-    channel_list::disp_chan(doc.globals, 2);
-    channel_list::disp_chan(doc.globals, 4);
+    channel_list::disp_chan(doc.globals, 2, settings);
+    channel_list::disp_chan(doc.globals, 4, settings);
 
     EXPECT_EQ(screen().text(15, 8, 4), "CH-3");
     EXPECT_EQ(screen().text(15, 16, 9), "146.52000");

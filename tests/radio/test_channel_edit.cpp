@@ -99,7 +99,7 @@ TEST_P(FreqEdit, StoresCheckedFrequenciesAndRedrawsTheRow) {
     for (Channel& chan : doc.globals.chan)
         chan.tx_freq = 460.0;
     doc.globals.chan[c.chan].tx_inhibit = c.inhibited;
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     at(c.chan, c.field);
     script({c.keys.begin() + 1, c.keys.end()});
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreqEdit, ::testing::ValuesIn(freq_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelEdit, FrequencyEditorWorksInTheHighlightOnTheCell) {
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     at(3, 4);
     const auto shown =
         screen_while_waiting([&] { press(ch('1')); },
@@ -159,7 +159,7 @@ class Toggle : public ChannelScreen, public ::testing::WithParamInterface<Toggle
 
 TEST_P(Toggle, SwitchesAndRedraws) {
     const ToggleCase& c = GetParam();
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     const int row = 13 + c.chan, col = doc.globals.field_col[c.field - 1];
     const auto act = [&] {
         if (c.right_button)
@@ -261,8 +261,8 @@ TEST_P(ToneList, ChoosesAndKeepsTheToneKindsApart) {
     const ToneCase& c = GetParam();
     Channel& chan = doc.globals.chan[1];
     set_tones(chan, c.before);
-    channel_list::title();
-    channel_list::draw_page(doc.globals);
+    channel_list::title(settings);
+    channel_list::draw_page(doc.globals, settings);
     const auto before = all_rows();
     at(1, c.field);
     script(c.keys);
@@ -281,7 +281,7 @@ TEST_P(ToneList, ChoosesAndKeepsTheToneKindsApart) {
             EXPECT_EQ(after[r], before[r]) << "row " << r;
         }
     const std::string shown = row(1);
-    channel_list::disp_chan(doc.globals, 1);
+    channel_list::disp_chan(doc.globals, 1, settings);
     EXPECT_EQ(row(1), shown);
 }
 
@@ -299,8 +299,8 @@ class TonePlace : public ChannelScreen, public ::testing::WithParamInterface<Pla
 
 TEST_P(TonePlace, ListOpensAtItsPlaceWithItsTitle) {
     const PlaceCase& c = GetParam();
-    channel_list::title();
-    channel_list::draw_page(doc.globals);
+    channel_list::title(settings);
+    channel_list::draw_page(doc.globals, settings);
     const auto before = all_rows();
     at(0, c.field);
     const auto shown = screen_while_waiting([&] { press(key::space); });
@@ -345,7 +345,7 @@ TEST_P(Complement, F3ReplacesTheCodeByItsComplement) {
     Channel& chan = doc.globals.chan[2];
     set_tones(chan, c.before);
     const Channel untouched = chan;
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     at(2, c.field);
 
     press(key::f3);
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Complement, ::testing::ValuesIn(complement_cases
 TEST_F(ChannelEdit, OtherKeysOnToneCellsOnlyMarkTheData) {
     Channel& chan = doc.globals.chan[0];
     set_tones(chan, {5, 0, 7, 0});
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     const auto before = all_rows();
     for (int field : {2, 3, 5, 6})
         for (uint16_t k : {ch('x'), ch('5'), key::enter, key::esc}) {

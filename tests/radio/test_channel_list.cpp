@@ -19,8 +19,8 @@ class ChannelList : public ChannelScreen {};
 
 TEST_F(ChannelList, HeadingsAndRowsOfThePage) {
     const int hidden = screen().mouse_hide_count();
-    channel_list::title();
-    channel_list::draw_page(doc.globals);
+    channel_list::title(settings);
+    channel_list::draw_page(doc.globals, settings);
 
     EXPECT_EQ(screen().row_text(10), "                              DECODERS                      "
                                      "ENCODERS            ");
@@ -84,7 +84,7 @@ TEST_P(CursorKeys, MoveTheCursorAndLeaveTheData) {
     }
     const auto data = doc.globals.chan;
     at(c.chan, c.field);
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     const auto before = all_rows();
 
     press(c.key);
@@ -142,9 +142,9 @@ class Clicks : public ChannelScreen, public ::testing::WithParamInterface<ClickC
 
 TEST_P(Clicks, MoveTheCursorOrBeep) {
     const ClickCase& c = GetParam();
-    channel_list::title();
+    channel_list::title(settings);
     at(3, 3);
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     const auto before = all_rows();
 
     mouse(c.row, c.col, c.code);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Clicks, ::testing::ValuesIn(click_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChannelList, RightButtonOpensTheToneListUnderThePointer) {
-    channel_list::draw_page(doc.globals);
+    channel_list::draw_page(doc.globals, settings);
     std::vector<uint16_t> keys(12, key::down);
     keys.push_back(key::enter);
     script(keys);
@@ -192,7 +192,7 @@ TEST_F(ChannelList, HelpShowsTheTopicOfTheColumn) {
     ASSERT_TRUE(help.available());
     at(4, 2);
 
-    const auto shown = screen_while_waiting([] { channel_list::help(doc.globals); });
+    const auto shown = screen_while_waiting([this] { channel_list::help(doc.globals); });
 
     int found = 0;
     for (const std::string& line : shown) {
