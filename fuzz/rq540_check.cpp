@@ -27,7 +27,7 @@ struct Run {
 
 Run rq540_run(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    Io io{out, err, false, [](const std::string&) {}};
+    Io io{out, err, false};
     const int status = rq540(args, io);
     return {status, out.str(), err.str()};
 }

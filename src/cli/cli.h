@@ -1,7 +1,6 @@
 // rq540: the data files and the radio from the command line, for scripts.
 #pragma once
 
-#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -23,8 +22,6 @@ struct Io {
     std::ostream& err;
     // The progress line of a transfer is drawn on err only when it is a terminal.
     bool err_is_terminal = false;
-    // Makes `device` the serial port of the cloning lead (COM1).
-    std::function<void(const std::string& device)> use_port;
     // The operator's answers, a line each (standard input); none: no answers.
     std::istream* in = nullptr;
 };

@@ -74,7 +74,7 @@ int run_diff(std::span<const std::string> args, Io& io) {
     if (device) {
         const PortRelease release(lead_port);
         Image image{};
-        std::string why = open_port(io, *device);
+        std::string why = open_port(*device);
         if (why.empty()) why = receive_image(io, *device, wait, image);
         if (!why.empty()) {
             complain(io, me) << why << "\n";

@@ -108,9 +108,8 @@ int run_probe(std::span<const std::string> args, Io& io) {
     const std::string* device = options->value("--port");
     if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
 
-    if (io.use_port) io.use_port(*device);
     const PortRelease release(lead_port);
-    const platform::PortResult opened = open_cloning_port(lead_port);
+    const platform::PortResult opened = open_cloning_port(lead_port, *device);
     // The reason says how far the opening went.
     using platform::PortFault;
     const PortFault fault = opened.reason.fault;

@@ -95,7 +95,7 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
         return outcome;
     };
     const PortRelease release(lead_port);
-    if (std::string why = open_port(io, device); !why.empty()) return failed(why);
+    if (std::string why = open_port(device); !why.empty()) return failed(why);
     flush_port(lead_port);
     back_up(io, me, image, split, "write");
     if (std::string why = send_image(io, image); !why.empty()) return failed(why);
@@ -209,7 +209,7 @@ int run_read(std::span<const std::string> args, Io& io) {
     }
 
     const PortRelease release(lead_port);
-    if (std::string why = open_port(io, *device); !why.empty()) {
+    if (std::string why = open_port(*device); !why.empty()) {
         complain(io, me) << why << "\n";
         return exit_transfer;
     }

@@ -52,9 +52,8 @@ bool parse_wait(const Options& options, Wait& wait) {
     return wait.seconds && *wait.seconds >= 0;
 }
 
-std::string open_port(Io& io, const std::string& device) {
-    if (io.use_port) io.use_port(device);
-    const platform::PortReason reason = init_port(lead_port);
+std::string open_port(const std::string& device) {
+    const platform::PortReason reason = init_port(lead_port, device);
     if (!reason) return "";
     return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
 }

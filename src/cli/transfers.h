@@ -27,9 +27,9 @@ bool parse_wait(const Options& options, Wait& wait);
 // The serial port the lead's device is given as.
 inline constexpr int lead_port = 0; // COM1
 
-// Makes `device` COM1, opens it for this program alone and sets it up for
-// cloning; a PortRelease(lead_port) in the caller's scope lets it go.
-std::string open_port(Io& io, const std::string& device);
+// Opens `device` as COM1 for this program alone and sets it up for cloning;
+// a PortRelease(lead_port) in the caller's scope lets it go.
+std::string open_port(const std::string& device);
 
 // Listens on the port set up for the radio's image, as RADIO, UPLOAD does
 // after the switch sequence: says on io.err to move the channel selector,

@@ -5,16 +5,16 @@ namespace {
 constexpr uint8_t cloning_line = 0xE7; // 9600 baud, no parity, 8 data bits, 2 stop bits
 }
 
-platform::PortResult open_cloning_port(int com_port) {
+platform::PortResult open_cloning_port(int com_port, const std::string& device) {
     auto& port = platform::serial();
-    platform::PortResult opened = port.open(com_port);
+    platform::PortResult opened = port.open(com_port, device);
     if (!opened.reason) opened = port.init(com_port, cloning_line);
     if (opened.reason) port.close(com_port);
     return opened;
 }
 
-platform::PortReason init_port(int com_port) {
-    platform::PortResult set = open_cloning_port(com_port);
+platform::PortReason init_port(int com_port, const std::string& device) {
+    platform::PortResult set = open_cloning_port(com_port, device);
     // A lead that does not feed DSR back is refused before any transfer starts.
     if (!set.reason && !(set.word & platform::modem_dsr)) {
         set.reason.fault = platform::PortFault::no_dsr;

@@ -9,14 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
-// Opens serial port `port` (0 COM1, 1 COM2) for a transfer, held for this
-// program alone, and sets it up for cloning. No fault when the port is
-// ready; otherwise why not, with the port closed again.
-platform::PortReason init_port(int port);
+// Opens serial port `port` (0 COM1, 1 COM2) on `device` for a transfer, held
+// for this program alone, and sets it up for cloning. No fault when the port
+// is ready; otherwise why not, with the port closed again.
+platform::PortReason init_port(int port, const std::string& device);
 // The same without the check of DSR: the status word of the port set up, or
 // why it could not be opened or set up (with the port closed again).
-platform::PortResult open_cloning_port(int port);
+platform::PortResult open_cloning_port(int port, const std::string& device);
 // Ends the transfer's hold on the port, so that the next program (or the
 // next transfer) can open it.
 void release_port(int port);

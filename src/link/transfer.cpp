@@ -31,7 +31,8 @@ std::string for_message_line(const std::string& reason) {
 } // namespace
 
 bool port_ready(const Settings& settings) {
-    const platform::PortReason reason = init_port(settings.com_port);
+    const platform::PortReason reason =
+        init_port(settings.com_port, platform::com_device(settings.com_port));
     if (!reason) return true;
     // Saved and put back, so the screen's own message returns with the box gone.
     zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr, 1);

@@ -61,7 +61,8 @@ PortReason FakeSerial::reason(int port) const {
     return {open_fault_, device_, 0, open_fault_ == PortFault::permission ? "dialout" : ""};
 }
 
-PortResult FakeSerial::open(int port) {
+PortResult FakeSerial::open(int port, const std::string& device) {
+    opened_device_ = device;
     if (!present(port)) return {line_timeout, reason(port)};
     lines_raised_ = open_ = true;
     return {0, reason(port)};

@@ -58,9 +58,11 @@ class FakeSerial final : public SerialPort {
     bool lines_raised() const { return lines_raised_; }
     bool is_open() const { return open_; }     // opened and not yet closed
     int settings() const { return settings_; } // the last init byte, -1 before any
+    // The device the program last opened the port on; empty before any.
+    const std::string& opened_device() const { return opened_device_; }
 
     // --- SerialPort --------------------------------------------------------
-    PortResult open(int port) override;
+    PortResult open(int port, const std::string& device) override;
     void close(int port) override;
     PortResult init(int port, uint8_t settings) override;
     uint16_t status(int port) override;
@@ -85,6 +87,7 @@ class FakeSerial final : public SerialPort {
     bool dsr_ = true, overrun_ = false;
     PortFault open_fault_ = PortFault::none;
     std::string device_ = "/dev/ttyS0";
+    std::string opened_device_;
     std::vector<uint8_t> bytes_;
     std::vector<int64_t> offsets_;
     bool anchored_ = false;

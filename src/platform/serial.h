@@ -6,6 +6,7 @@
 #include "platform/port_result.h"
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -23,14 +24,14 @@ enum : uint16_t {
 class SerialPort {
   public:
     virtual ~SerialPort() = default;
-    // Port 0 is COM1 (TAVO_COM1, default /dev/ttyS0), 1 is COM2 (TAVO_COM2,
-    // default /dev/ttyS1).
+    // Port 0 is COM1, 1 is COM2.
     //
-    // A transfer opens its port first and closes it when done. Opening takes
-    // the device for this program alone (flock and, where the device has it,
-    // TIOCEXCL), refuses one that another program holds, and raises DTR and
-    // RTS. Closing gives the device up so that anyone may open it next.
-    virtual PortResult open(int port) = 0;
+    // A transfer opens its port on a device first and closes it when done.
+    // Opening takes the device for this program alone (flock and, where the
+    // device has it, TIOCEXCL), refuses one that another program holds, and
+    // raises DTR and RTS. Closing gives the device up so that anyone may open
+    // it next.
+    virtual PortResult open(int port, const std::string& device) = 0;
     virtual void close(int port) = 0;
     // 0xE7: 9600 8N2. The reason names the device also when there is no fault.
     virtual PortResult init(int port, uint8_t settings) = 0;
@@ -44,6 +45,10 @@ class SerialPort {
     // and some adapters have none, and their status counts DSR as present.
     virtual bool has_modem_lines(int port) = 0;
 };
+
+// The device of COM1 or COM2 as the program is told it: TAVO_COM1 or
+// TAVO_COM2 from the environment, by default /dev/ttyS0 or /dev/ttyS1.
+std::string com_device(int port);
 
 SerialPort& serial();
 void set_serial(SerialPort* port); // nullptr restores the termios ports

@@ -17,17 +17,17 @@
 
 namespace platform {
 
+std::string com_device(int port) {
+    const char* value = std::getenv(port == 0 ? "TAVO_COM1" : "TAVO_COM2");
+    if (value && *value) return value;
+    return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
 namespace {
 
 int64_t steady_us() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string device_path(int port) {
-    const char* value = std::getenv(port == 0 ? "TAVO_COM1" : "TAVO_COM2");
-    if (value && *value) return value;
-    return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
 speed_t baud(uint8_t settings) {
@@ -49,8 +49,7 @@ class TermiosPorts final : public SerialPort {
     // The device is opened afresh for every transfer: a lead unplugged and
     // plugged in again since the last one (or a stand-in that was restarted)
     // leaves a kept descriptor that no longer works.
-    PortResult open(int port) override {
-        const std::string path = device_path(port);
+    PortResult open(int port, const std::string& path) override {
         if (port < 0 || port >= int(ports_.size()))
             return {line_timeout, {PortFault::no_device, path, 0, ""}};
         Port& p = ports_[size_t(port)];
@@ -79,7 +78,7 @@ class TermiosPorts final : public SerialPort {
 
     PortResult init(int port, uint8_t settings) override {
         Port* p = opened(port);
-        if (!p) return {line_timeout, open_failure(device_path(port), EBADF)};
+        if (!p) return {line_timeout, open_failure(com_device(port), EBADF)};
         const std::string path = p->path;
         const auto failed = [&] {
             const int err = errno;

@@ -11,6 +11,7 @@
 #include "model/hardware.h"
 #include "model/image.h"
 #include "model/settings.h"
+#include "platform/fake_serial.h"
 #include "support/file_bytes.h"
 #include "support/headless.h"
 
@@ -42,15 +43,23 @@ struct Plan {
 
 class CliTest : public ::testing::Test {
   protected:
-    CliTest() { setenv("TAVO_BACKUPS", "off", 1); }
-    ~CliTest() override { unsetenv("TAVO_BACKUPS"); }
+    // Without a radio of its own a test has this one, which no command
+    // should open.
+    CliTest() {
+        setenv("TAVO_BACKUPS", "off", 1);
+        platform::set_serial(&no_radio);
+    }
+    ~CliTest() override {
+        platform::set_serial(nullptr);
+        unsetenv("TAVO_BACKUPS");
+    }
 
     // `answers` are the operator's, on standard input.
     Result run(const std::vector<std::string>& args, bool terminal = false,
                const std::string& answers = "") {
         std::ostringstream out, err;
         std::istringstream in(answers);
-        Io io{out, err, terminal, [this](const std::string& device) { port_used = device; }, &in};
+        Io io{out, err, terminal, &in};
         const int status = rq540(args, io);
         return {status, out.str(), err.str()};
     }
@@ -74,7 +83,7 @@ class CliTest : public ::testing::Test {
 
     HeadlessPlatform platform_;
     TempDir dir;
-    std::string port_used;
+    platform::FakeSerial no_radio;
 };
 
 } // namespace test

@@ -57,7 +57,7 @@ TEST_F(Boundary, EmptyOptionValuesAreUsageErrors) {
         EXPECT_EQ(r.status, exit_usage);
         EXPECT_THAT(r.err, HasSubstr(" is empty\n"));
     }
-    EXPECT_EQ(port_used, "");
+    EXPECT_EQ(no_radio.opened_device(), "");
     EXPECT_FALSE(fs::exists("got.ch"));
     EXPECT_FALSE(fs::exists("new.ch"));
 }

@@ -70,7 +70,7 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_EQ(port_used, "");
+    EXPECT_EQ(no_radio.opened_device(), "");
 }
 
 TEST_F(CommandLine, HelpForTheToolAndEachCommand) {

@@ -177,7 +177,7 @@ TEST_F(Diff, MistakesAndFilesThatCannotBeRead) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_EQ(port_used, "");
+    EXPECT_EQ(no_radio.opened_device(), "");
 }
 
 class DiffRadio : public Diff {
@@ -199,7 +199,7 @@ TEST_F(DiffRadio, ReadsTheRadioFirstAndLeavesTheSplitOut) {
     radio.radio_sends(std::vector<uint8_t>(a.begin(), a.begin() + 70), 300'000);
     const test::Result r = run({"diff", "--port", port, "b.ch"});
     EXPECT_EQ(r.status, exit_faults) << r.err;
-    EXPECT_EQ(port_used, port);
+    EXPECT_EQ(radio.opened_device(), port);
     EXPECT_FALSE(radio.is_open());
     EXPECT_EQ(r.err, "Move CH selector from Ch 1 to Ch 2\n");
     EXPECT_EQ(r.out, "CH-2 RX FREQ 446.12500 -> 446.50000\nnote: name field a.ch -> b.ch\n");

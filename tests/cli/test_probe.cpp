@@ -36,7 +36,7 @@ TEST_F(Probe, ALeadWithoutDsrWouldNotServe) {
         radio.set_dsr(c.dsr);
         const test::Result r = run({"probe", "--port", device});
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(port_used, device);
+        EXPECT_EQ(radio.opened_device(), device);
         EXPECT_EQ(r.out, std::string("opens: yes\n"
                                      "serial line: yes, set to 9600 baud 8N2\n"
                                      "free: yes, held for this probe alone\n") +

@@ -54,7 +54,7 @@ TEST_F(Radio, ReadWritesTheImageAndASplit) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const test::Result r = run(args);
         EXPECT_EQ(r.status, exit_ok) << r.err;
-        EXPECT_EQ(port_used, device);
+        EXPECT_EQ(radio.opened_device(), device);
         EXPECT_EQ(r.err, "Move CH selector from Ch 1 to Ch 2\n");
 
         std::string expected = file;

@@ -40,7 +40,8 @@ TEST_F(Port, InitPortWantsTheDeviceAndDsr) {
         port_radio.set_dsr(c.dsr);
         port_radio.set_open_fault(c.open_fault);
         settings.com_port = c.com;
-        EXPECT_EQ(init_port(settings.com_port).fault, c.fault);
+        EXPECT_EQ(init_port(settings.com_port, "/dev/ttyUSB0").fault, c.fault);
+        EXPECT_EQ(port_radio.opened_device(), "/dev/ttyUSB0");
         if (c.fault == PortFault::none) {
             EXPECT_TRUE(port_radio.lines_raised());
             EXPECT_EQ(port_radio.settings(), 0xE7) << "9600 baud, 8N2";

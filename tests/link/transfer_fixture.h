@@ -37,7 +37,9 @@ class Lead final : public platform::SerialPort {
     void lose_line_from_look(long n) { lost_from_ = n; }
     long looks() const { return looks_; }
 
-    platform::PortResult open(int port) override { return radio_.open(port); }
+    platform::PortResult open(int port, const std::string& device) override {
+        return radio_.open(port, device);
+    }
     void close(int port) override { radio_.close(port); }
     platform::PortResult init(int port, uint8_t settings) override {
         return radio_.init(port, settings);

@@ -92,17 +92,18 @@ TEST_F(Fake, InitAnswersForDsrAndMissingPorts) {
 
 TEST_F(Fake, OpenRefusesWithItsFaultAndCloseEndsTheHold) {
     radio.set_device("/dev/ttyUSB3");
-    const platform::PortResult opened = radio.open(0);
+    const platform::PortResult opened = radio.open(0, "/dev/ttyUSB3");
     EXPECT_EQ(opened.word, 0);
     EXPECT_FALSE(opened.reason);
     EXPECT_EQ(opened.reason.device, "/dev/ttyUSB3");
+    EXPECT_EQ(radio.opened_device(), "/dev/ttyUSB3");
     EXPECT_TRUE(radio.is_open());
     EXPECT_TRUE(radio.lines_raised());
     radio.close(0);
     EXPECT_FALSE(radio.is_open());
 
     radio.set_open_fault(platform::PortFault::in_use);
-    const platform::PortResult refused = radio.open(0);
+    const platform::PortResult refused = radio.open(0, "/dev/ttyUSB3");
     EXPECT_EQ(refused.word, platform::line_timeout);
     EXPECT_EQ(refused.reason.fault, platform::PortFault::in_use);
     EXPECT_FALSE(radio.is_open());

@@ -33,12 +33,10 @@ class PtySerial : public ::testing::Test {
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         slave_path = ptsname(master);
-        setenv("TAVO_COM1", slave_path.c_str(), 1);
     }
     void TearDown() override {
         platform::serial().close(com1);
         if (master >= 0) close(master);
-        unsetenv("TAVO_COM1");
     }
     void radio_writes(const std::vector<unsigned char>& bytes) {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
@@ -61,7 +59,7 @@ class PtySerial : public ::testing::Test {
 
 TEST_F(PtySerial, InitSetsTheCloningLineAndSeesDsr) {
     auto& port = platform::serial();
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     const uint16_t word = port.init(com1, 0xE7).word;
     EXPECT_EQ(word & platform::line_timeout, 0);
     EXPECT_NE(word & platform::modem_dsr, 0) << "a pty has no modem lines: DSR counts as present";
@@ -84,7 +82,7 @@ TEST_F(PtySerial, InitSetsTheCloningLineAndSeesDsr) {
 
 TEST_F(PtySerial, EveryByteValuePassesBothWays) {
     auto& port = platform::serial();
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     EXPECT_EQ(port.status(com1) & platform::line_data_ready, 0);
 
@@ -105,14 +103,14 @@ TEST_F(PtySerial, EveryByteValuePassesBothWays) {
 
 TEST_F(PtySerial, ReceiveTimesOutWhenNothingArrives) {
     auto& port = platform::serial();
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     EXPECT_EQ(port.receive(com1), platform::line_timeout);
 }
 
 TEST_F(PtySerial, ReceiveGivesUpAtOnceWhenTheFarEndHasGone) {
     auto& port = platform::serial();
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     close(master); // the lead is pulled out
     master = -1;
@@ -140,13 +138,11 @@ TEST(Serial, PortThatCannotBeUsedSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        setenv("TAVO_COM2", c.path.c_str(), 1);
-        const platform::PortResult opened = platform::serial().open(1);
+        const platform::PortResult opened = platform::serial().open(1, c.path);
         EXPECT_EQ(opened.word, platform::line_timeout);
         EXPECT_EQ(platform::describe(opened.reason), c.said);
         EXPECT_EQ(platform::serial().init(1, 0xE7).word, platform::line_timeout) << "not open";
     }
-    unsetenv("TAVO_COM2");
     unlink(file.c_str());
     rmdir(dir);
 }
@@ -157,16 +153,14 @@ TEST(Serial, PortThatCannotBeUsedSaysWhy) {
 TEST_F(PtySerial, ADeviceHeldElsewhereIsInUse) {
     auto& port = platform::serial();
     const auto in_use_at_com2 = [&] {
-        setenv("TAVO_COM2", slave_path.c_str(), 1);
         const auto start = std::chrono::steady_clock::now();
-        const platform::PortResult second = port.open(1);
-        unsetenv("TAVO_COM2");
+        const platform::PortResult second = port.open(1, slave_path);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(second.word, platform::line_timeout);
         return platform::describe(second.reason) == slave_path + ": in use by another program";
     };
 
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     EXPECT_TRUE(in_use_at_com2());
     EXPECT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0) << "COM1 still has it";
     port.close(com1);
@@ -223,8 +217,7 @@ TEST_F(PtySerial, AnUnprivilegedUserIsToldWhyAndGetsTheDeviceAfterATransfer) {
     const auto open_as_nobody = [&] {
         // COM2: the child's copy of COM1 is the parent's descriptor.
         return as_nobody([&] {
-            setenv("TAVO_COM2", slave_path.c_str(), 1);
-            const platform::PortResult opened = platform::serial().open(1);
+            const platform::PortResult opened = platform::serial().open(1, slave_path);
             platform::serial().close(1);
             return opened.reason ? platform::describe(opened.reason) : "opened";
         });
@@ -237,7 +230,7 @@ TEST_F(PtySerial, AnUnprivilegedUserIsToldWhyAndGetsTheDeviceAfterATransfer) {
 
     ASSERT_EQ(chmod(slave_path.c_str(), 0666), 0);
     auto& port = platform::serial();
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     EXPECT_EQ(open_as_nobody(), slave_path + ": in use by another program");
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     port.close(com1);
@@ -249,7 +242,7 @@ TEST_F(PtySerial, AnUnprivilegedUserIsToldWhyAndGetsTheDeviceAfterATransfer) {
 // program opens the device at once.
 TEST_F(PtySerial, CloseLeavesTheDeviceFree) {
     auto& port = platform::serial();
-    ASSERT_FALSE(port.open(com1).reason);
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     const int probe = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(probe, 0);
@@ -264,7 +257,21 @@ TEST_F(PtySerial, CloseLeavesTheDeviceFree) {
     EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
     flock(probe, LOCK_UN);
     close(probe);
-    EXPECT_FALSE(port.open(com1).reason) << "the next transfer opens it again";
+    EXPECT_FALSE(port.open(com1, slave_path).reason) << "the next transfer opens it again";
+}
+
+// The program's ports are the devices the environment names, the first two
+// serial ports without it.
+TEST(ComDevice, FromTheEnvironmentOrTheFirstSerialPorts) {
+    unsetenv("TAVO_COM1");
+    unsetenv("TAVO_COM2");
+    EXPECT_EQ(platform::com_device(0), "/dev/ttyS0");
+    EXPECT_EQ(platform::com_device(1), "/dev/ttyS1");
+    setenv("TAVO_COM2", "/dev/ttyUSB1", 1);
+    EXPECT_EQ(platform::com_device(1), "/dev/ttyUSB1");
+    setenv("TAVO_COM2", "", 1);
+    EXPECT_EQ(platform::com_device(1), "/dev/ttyS1");
+    unsetenv("TAVO_COM2");
 }
 
 } // namespace
