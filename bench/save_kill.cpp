@@ -43,7 +43,7 @@ Image filled(uint8_t byte) {
 }
 
 bool save(const Image& image, double split) {
-    return write_data_file(target, image, split) == Written::ok;
+    return write_data_file(target, image, split).step == Written::ok;
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
-#include "model/document.h"
-#include "model/image.h"
-#include "model/settings.h"
 #include "platform/printable.h"
 
 #include <array>
@@ -59,6 +56,11 @@ constexpr std::array<Command, 8> commands = {{
 
 std::ostream& complain(Io& io, std::string_view command) {
     return io.err << "rq540 " << command << ": ";
+}
+
+std::string because(const WriteResult& written) {
+    const std::string why = describe(written);
+    return why.empty() ? "" : ": " + why;
 }
 
 int usage_error(Io& io, std::string_view command, const std::string& message) {

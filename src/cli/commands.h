@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/cli.h"
+#include "files/files.h"
 
 #include <ostream>
 #include <span>
@@ -22,3 +23,6 @@ std::ostream& complain(Io& io, std::string_view command);
 
 // A usage error: the message, a pointer to the help, and exit_usage.
 int usage_error(Io& io, std::string_view command, const std::string& message);
+// ": " and why a data file was not written, to follow "cannot be written";
+// empty when no cause is known.
+std::string because(const WriteResult& written);

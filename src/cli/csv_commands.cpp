@@ -167,8 +167,10 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
 
     doc.globals.chan = imported.chan;
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
-    if (write_data_file(path.c_str(), image, doc.hardware.split) != Written::ok) {
-        complain(io, me) << platform::printable(path) << " cannot be written\n";
+    if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split);
+        written.step != Written::ok) {
+        complain(io, me) << platform::printable(path) << " cannot be written" << because(written)
+                         << "\n";
         return exit_file;
     }
     return exit_ok;

@@ -222,8 +222,9 @@ int run_read(std::span<const std::string> args, Io& io) {
     // The wire carries no split; the band for its default comes from the image.
     const double stored_split = split ? *split : default_split(plan_of_image(image).hardware.band);
     const std::string backup = back_up(io, me, image, stored_split, "read");
-    if (write_data_file(path->c_str(), image, stored_split) != Written::ok) {
-        complain(io, me) << platform::printable(*path) << " cannot be written";
+    if (const WriteResult written = write_data_file(path->c_str(), image, stored_split);
+        written.step != Written::ok) {
+        complain(io, me) << platform::printable(*path) << " cannot be written" << because(written);
         if (!backup.empty())
             io.err << "; the image read is kept in " << platform::printable(backup);
         io.err << "\n";

@@ -91,7 +91,7 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
             return {"", about_dir("CANNOT WRITE IN ", dir)};
         }
         std::fclose(claim);
-        if (write_data_file(name.c_str(), image, split) != Written::ok) {
+        if (write_data_file(name.c_str(), image, split).step != Written::ok) {
             platform::remove_file(name.c_str());
             return {"", about_dir("CANNOT WRITE IN ", dir)};
         }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,9 +93,8 @@ double decode_split(const std::array<uint8_t, split_size>& bytes) {
 // The current data, named after the file they go to. The image in memory
 // becomes the one built for the file once the file could be made.
 Written save_current(Document& doc, const Settings& settings, const char* name) {
-    std::array<uint8_t, eeprom_size> image;
-    image = doc.format(name, settings.privilege);
-    const Written result = write_data_file(name, image, doc.hardware.split);
+    const Image image = doc.format(name, settings.privilege);
+    const Written result = write_data_file(name, image, doc.hardware.split).step;
     if (result != Written::not_created) doc.eeprom_data = image;
     return result;
 }
@@ -105,14 +105,22 @@ void set_current_file(Document& doc, const char* name) {
 
 } // namespace
 
-Written write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
-                        double split) {
+WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
+                            double split) {
+    // errno is taken at once, before anything else can change it.
+    errno = 0;
     auto whole = platform::WholeFile::create(name);
-    if (!whole) return Written::not_created;
+    if (!whole) return {Written::not_created, errno};
     const auto split_bytes = encode_split(split);
     bool ok = whole->file().write(image.data(), image.size(), 1) == 1;
     ok = ok && whole->file().write(split_bytes.data(), split_bytes.size(), 1) == 1;
-    return ok && whole->commit() ? Written::ok : Written::failed;
+    if (ok && whole->commit()) return {};
+    return {Written::failed, errno};
+}
+
+std::string describe(const WriteResult& result) {
+    if (result.step == Written::ok || result.error == 0) return "";
+    return std::strerror(result.error);
 }
 
 void disc_save(Document& doc, const Settings& settings) {

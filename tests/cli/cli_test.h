@@ -77,7 +77,7 @@ class CliTest : public ::testing::Test {
         for (size_t i = 0; i < plan.channels.size(); ++i)
             doc.globals.chan[i] = plan.channels[i];
         const Image image = doc.format(path.c_str(), Settings{}.privilege);
-        EXPECT_EQ(write_data_file(path.c_str(), image, doc.hardware.split), Written::ok);
+        EXPECT_EQ(write_data_file(path.c_str(), image, doc.hardware.split).step, Written::ok);
         return slurp(path);
     }
 

@@ -254,6 +254,15 @@ TEST_F(Csv, RasterMoveIsReported) {
               "channel raster\n");
 }
 
+// A data file that cannot be written says why, as the system told it.
+TEST_F(Csv, AFileThatCannotBeWrittenSaysWhy) {
+    spit("in.csv", header + "\n1,,146.52,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,,,,\n");
+    const test::Result r = run({"import-csv", "in.csv", "no-such-dir/new.ch", "--band", "vhf"});
+    EXPECT_EQ(r.status, exit_file);
+    EXPECT_EQ(r.err, "rq540 import-csv: no-such-dir/new.ch cannot be written: No such file or "
+                     "directory\n");
+}
+
 TEST_F(Csv, BadRowsAreRefusedWithTheirLinesAndNothingIsWritten) {
     const std::string tail = ",FM,,,,\n";
     const std::string csv = header + "\n" +                                               // line 1

@@ -203,7 +203,8 @@ TEST_F(Radio, ReadThatCannotWriteItsFileSaysWhereTheImageIs) {
 
     EXPECT_EQ(r.status, exit_file);
     const std::string head =
-        "rq540 read: no-such-dir/got.ch cannot be written; the image read is kept in ";
+        "rq540 read: no-such-dir/got.ch cannot be written: No such file or directory; the image "
+        "read is kept in ";
     const size_t at = r.err.find(head);
     ASSERT_NE(at, std::string::npos) << r.err;
     const std::string backup = r.err.substr(at + head.size(), r.err.size() - at - head.size() - 1);
