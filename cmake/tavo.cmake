@@ -68,6 +68,17 @@ function(tavo_include_graph)
            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -DGRAPH=${CMAKE_BINARY_DIR}/include_graph.txt
                    -P ${CMAKE_SOURCE_DIR}/cmake/include_graph.cmake)
+  # The check itself, on a small tree whose lower library includes from the
+  # one above it: it must name that include.
+  set(wrong ${CMAKE_SOURCE_DIR}/tests/include_graph)
+  file(WRITE ${CMAKE_BINARY_DIR}/include_graph_wrong.txt
+       "low||${wrong}/src/low/low.cpp\nhigh|low|${wrong}/src/high/high.cpp\n")
+  add_test(NAME include_graph_names_the_wrong_include
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${wrong}
+                   -DGRAPH=${CMAKE_BINARY_DIR}/include_graph_wrong.txt
+                   -P ${CMAKE_SOURCE_DIR}/cmake/include_graph.cmake)
+  set_tests_properties(include_graph_names_the_wrong_include PROPERTIES
+    PASS_REGULAR_EXPRESSION "src/low/low.cpp \\(low\\) includes \"high/high.h\" of high")
 endfunction()
 
 # tavo_tests(NAME [PURE] [LINKS libs...]): tests/NAME/*.cpp become the test

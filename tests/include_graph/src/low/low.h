@@ -1,0 +1,4 @@
+// A library at the bottom of the include-graph test's own small tree.
+#pragma once
+
+int low();
