@@ -6,7 +6,19 @@
 #include <string>
 #include <vector>
 
-// One line for each fault of the file whose bytes (the first 78 at most) and
-// whole size are given; none for a sound file. Decodes the image into
-// hardware and globals on the way.
-std::vector<std::string> check_data(std::span<const uint8_t> bytes, uintmax_t size);
+enum class FaultKind {
+    no_split, // a 70-byte image: the radio holds no split either
+    length,   // a size that is neither 70 nor 78 bytes
+    sum,      // a wrong sum, made again whenever the image is written
+    split,    // the default split, which never goes to the radio
+    image,    // the image itself: the radio would get something it does not define
+};
+
+struct Fault {
+    FaultKind kind;
+    std::string text; // one line in words a dealer understands
+};
+
+// Each fault of the file whose bytes (the first 78 at most) and whole size
+// are given; none for a sound file.
+std::vector<Fault> check_data(std::span<const uint8_t> bytes, uintmax_t size);

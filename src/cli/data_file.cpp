@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -62,6 +63,27 @@ double default_split(int band) {
     return defaults.split;
 }
 
+std::optional<FileBytes> read_data_file(const std::string& path, std::string& why) {
+    auto file = read_file_bytes(path, why);
+    if (!file) return std::nullopt;
+    // Fewer bytes than the size promised: the file was cut short since.
+    const bool cut = file->bytes.size() < std::min<uintmax_t>(file->size, data_file_size);
+    const uintmax_t size = cut ? file->bytes.size() : file->size;
+    if (size == eeprom_size || size == data_file_size) return file;
+    why = "is not a data file (" + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+          "; a data file has " + std::to_string(data_file_size) + ")";
+    return std::nullopt;
+}
+
+void load_data(const FileBytes& file, Document& doc) {
+    doc = Document{};
+    std::copy_n(file.bytes.begin(), eeprom_size, doc.eeprom_data.begin());
+    doc.extract(doc.eeprom_data);
+    doc.hardware.split = default_split(doc.hardware.band);
+    if (const auto split = stored_split(file.bytes); split && std::isfinite(*split))
+        doc.hardware.split = std::clamp(*split, -split_limit, split_limit);
+}
+
 bool load_data_file(const std::string& path, Document& doc, std::string& why, FileBytes* read) {
     const auto file = read_file_bytes(path, why);
     if (!file) return false;
@@ -69,12 +91,7 @@ bool load_data_file(const std::string& path, Document& doc, std::string& why, Fi
         why = "is too short to hold the radio's 70-byte image";
         return false;
     }
-    doc = Document{};
-    std::copy_n(file->bytes.begin(), eeprom_size, doc.eeprom_data.begin());
-    doc.extract(doc.eeprom_data);
-    doc.hardware.split = default_split(doc.hardware.band);
-    if (const auto split = stored_split(file->bytes); split && std::isfinite(*split))
-        doc.hardware.split = std::clamp(*split, -split_limit, split_limit);
+    load_data(*file, doc);
     if (read) *read = *file;
     return true;
 }

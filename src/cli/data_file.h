@@ -29,10 +29,20 @@ std::optional<double> stored_split(std::span<const uint8_t> bytes);
 // The split a band's defaults give: 0.0 MHz for VHF, 5.0 MHz for UHF.
 double default_split(int band);
 
-// Loads the file into `doc` as a document of its own: the image with
+// Reads a file that is to be decoded or sent as a data file: 78 bytes, or
+// 70, the image without its split, which the full screen loads too. Empty
+// when it cannot be read or has another length; `why` then says so ("is not
+// a data file (17402 bytes; a data file has 78)").
+std::optional<FileBytes> read_data_file(const std::string& path, std::string& why);
+
+// Loads the bytes read into `doc` as a document of its own: the image with
 // extract, then the split after it as opening the file does (a value that is
 // no number keeps the band's default, one out of range is held to -99.9 ..
-// +99.9 MHz). A file shorter than the image is not loaded; `why` then says
-// so. The bytes read are handed back in `read` when it is given.
+// +99.9 MHz). The bytes hold at least the image.
+void load_data(const FileBytes& file, Document& doc);
+
+// Reads the file and loads it with load_data. A file shorter than the image
+// is not loaded; `why` then says so. The bytes read are handed back in
+// `read` when it is given.
 bool load_data_file(const std::string& path, Document& doc, std::string& why,
                     FileBytes* read = nullptr);

@@ -1,7 +1,9 @@
 // rq540 read and write: the cloning transfers of the screen, run from a
 // script. The operator sets the radio up before the command starts.
+#include "cli/check.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/image_fields.h"
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/transfers.h"
@@ -42,10 +44,11 @@ constexpr const char* read_help =
     "\n"
     "Exit status: 0 read and written, 2 usage error, 3 FILE.ch exists without\n"
     "--force or could not be written, 4 the port, the lead or the radio failed:\n"
-    "PROBLEM WITH COM PORT, TIME OUT, CHECK THE LEAD IS CONNECTED, CHECKSUM ERROR.\n";
+    "PROBLEM WITH COM PORT (with the reason, as for write), TIME OUT, CHECK THE\n"
+    "LEAD IS CONNECTED, CHECKSUM ERROR.\n";
 
 constexpr const char* write_help =
-    "usage: rq540 write --port DEV FILE.ch [--verify [--wait SECONDS]] [--repeat]\n"
+    "usage: rq540 write --port DEV [--force] FILE.ch [--verify [--wait SECONDS]] [--repeat]\n"
     "\n"
     "Writes FILE.ch into the radio over the cloning lead on DEV, as RADIO,\n"
     "DOWNLOAD does: set the radio up for receiving first, then run the command.\n"
@@ -53,7 +56,16 @@ constexpr const char* write_help =
     "named after FILE.ch; its first byte leaves a second after the start, then\n"
     "one every 20 ms. A backup is kept as the screen keeps one.\n"
     "\n"
+    "Only a data file goes out: 78 bytes (or 70, an image without its split) in\n"
+    "which check finds nothing the radio would take wrongly. A wrong sum is\n"
+    "made right, and the radio holds no split; any other fault is named and\n"
+    "nothing is sent.\n"
+    "\n"
     "--port DEV       the serial device of the lead, for example /dev/ttyUSB0\n"
+    "--force          send a 70- or 78-byte file with faults as the full screen\n"
+    "                 would after loading it (frequencies clamped to the band\n"
+    "                 and snapped to the raster, tones past their tables off),\n"
+    "                 after naming the faults and what loading changes\n"
     "--verify         then read the radio back and compare the plan it gives\n"
     "                 with the plan sent, as diff does: set the radio up for\n"
     "                 sending when asked, then move the channel selector from\n"
@@ -68,9 +80,12 @@ constexpr const char* write_help =
     "\n"
     "Exit status: 0 written (and verified), 1 the radio gave back another plan\n"
     "(the differences on standard output) or, with --repeat, a radio failed,\n"
-    "2 usage error, 3 FILE.ch could not be read or is too short to hold an\n"
-    "image, 4 the port, the lead or the radio failed: PROBLEM WITH COM PORT, NOT\n"
-    "CONNECTED, or a read-back that broke off, had a wrong sum or did not come.\n";
+    "2 usage error, 3 FILE.ch could not be read, is not a data file, or has\n"
+    "faults (without --force), 4 the port, the lead or the radio failed: PROBLEM\n"
+    "WITH COM PORT (with the reason: no such device, permission denied, not a\n"
+    "serial device, in use by another program, the lead does not return DSR),\n"
+    "NOT CONNECTED, or a read-back that broke off, had a wrong sum or did not\n"
+    "come.\n";
 
 constexpr const char* next_radio = "connect the next radio and press Enter, or q to stop";
 
@@ -236,7 +251,8 @@ int run_read(std::span<const std::string> args, Io& io) {
 int run_write(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "write";
     std::string error;
-    const auto options = parse_options(args, {"--port", "--wait"}, {"--verify", "--repeat"}, error);
+    const auto options =
+        parse_options(args, {"--port", "--wait"}, {"--verify", "--repeat", "--force"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << write_help;
@@ -251,12 +267,36 @@ int run_write(std::span<const std::string> args, Io& io) {
     if (wait.seconds && !verify) return usage_error(io, me, "--wait goes with --verify");
     const std::string& path = options->operands[0];
     std::string why;
-    Document doc;
-    if (!load_data_file(path, doc, why)) {
-        complain(io, me) << platform::printable(path) << " " << why << "\n";
+    const auto file = read_data_file(path, why);
+    if (!file) {
+        complain(io, me) << platform::printable(path) << " " << why << "; nothing sent\n";
         return exit_file;
     }
+    // Only what the radio would take wrongly stops the write: the sum is
+    // made again and no split goes out.
+    bool faulty = false;
+    for (const Fault& fault : check_data(file->bytes, file->size)) {
+        if (fault.kind != FaultKind::image) continue;
+        complain(io, me) << platform::printable(path) << ": " << fault.text << "\n";
+        faulty = true;
+    }
+    if (faulty && !options->has("--force")) {
+        complain(io, me) << platform::printable(path)
+                         << ": nothing sent; --force sends it as the full screen would load it\n";
+        return exit_file;
+    }
+
+    Document doc;
+    load_data(*file, doc);
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
+    if (faulty) {
+        const auto changed = changed_fields(std::span(file->bytes).first<eeprom_size>(), image);
+        complain(io, me) << platform::printable(path) << ": sending it as the full screen loads it";
+        for (size_t i = 0; i < changed.size(); ++i)
+            io.err << (i == 0 ? ", which changes " : ", ") << changed[i];
+        io.err << "\n";
+    }
+
     const double split = doc.hardware.split;
     const Wait* read_back = verify ? &wait : nullptr;
 

@@ -1,4 +1,5 @@
 // rq540 show: the print-out of a data file, on standard output.
+#include "cli/check.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
@@ -21,8 +22,11 @@ constexpr const char* help_text =
     "transmitter is inhibited shows its transmit frequency as dashes, as the\n"
     "channel list does, followed by \"(transmit inhibited)\".\n"
     "\n"
+    "A file with faults is shown as the full screen would load it, after\n"
+    "the faults that check finds are named on standard error.\n"
+    "\n"
     "Exit status: 0 shown, 2 usage error, 3 the file could not be read or is\n"
-    "too short to hold an image.\n";
+    "not a data file (78 bytes, or 70 for an image without its split).\n";
 
 // The report's code page 437 characters as a terminal shows them.
 std::string for_terminal(const std::string& text) {
@@ -52,11 +56,16 @@ int run_show(std::span<const std::string> args, Io& io) {
 
     const std::string& path = options->operands[0];
     std::string why;
-    Document doc;
-    if (!load_data_file(path, doc, why)) {
+    const auto file = read_data_file(path, why);
+    if (!file) {
         complain(io, "show") << platform::printable(path) << " " << why << "\n";
         return exit_file;
     }
+    for (const Fault& fault : check_data(file->bytes, file->size))
+        if (fault.kind != FaultKind::no_split)
+            complain(io, "show") << platform::printable(path) << ": " << fault.text << "\n";
+    Document doc;
+    load_data(*file, doc);
     write_report([&io](const std::string& piece) { io.out << for_terminal(piece); },
                  platform::name_for_screen(platform::printable(path)).c_str(), doc.hardware,
                  doc.globals, Inhibited::marked);

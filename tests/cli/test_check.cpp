@@ -78,6 +78,16 @@ TEST_F(Check, FindsEachFault) {
          },
          "CH-2: encoder tone 105 is past the 104 DCS codes; it loads as off"},
         {[](std::string& b) {
+             b[0] = char((uint8_t(b[0]) & 0x0F) | 0x70);
+             reseal(b);
+         },
+         "the hardware flags' upper bits are 7, where the radio defines 5; they are written as 5"},
+        {[](std::string& b) {
+             b[ch2] = char(uint8_t(b[ch2]) | 0x02);
+             reseal(b);
+         },
+         "CH-2: flag bits 02 are set, which the radio does not define; it loads without them"},
+        {[](std::string& b) {
              b[ch1] = char(0x34);
              reseal(b);
          },

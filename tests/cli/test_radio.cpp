@@ -14,6 +14,7 @@ namespace {
 
 using test::channel;
 using test::slurp;
+using test::spit;
 using ::testing::HasSubstr;
 
 constexpr const char* device = "/dev/ttyUSB7";
@@ -140,6 +141,97 @@ TEST_F(Radio, FailedWrites) {
         EXPECT_TRUE(radio.sent().empty());
         EXPECT_FALSE(radio.is_open()) << "the port is let go";
     }
+}
+
+// Byte 69 made right again after a change.
+void reseal(std::string& bytes) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < 69; ++i)
+        sum += uint8_t(bytes[i]);
+    bytes[69] = char(sum);
+}
+
+// Only a data file goes to the radio: anything of another length is refused
+// before the port is touched, --force or not.
+TEST_F(Radio, WriteRefusesWhatIsNotADataFile) {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "# TAVO\n\nA programming tool for the RQ-540.\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* size;
+    } cases[] = {
+        {"README.md", text, "430 bytes"},
+        {"empty.ch", "", "0 bytes"},
+        {"short.ch", std::string(77, '\0'), "77 bytes"},
+        {"long.ch", std::string(79, '\0'), "79 bytes"},
+    };
+    for (const auto& c : cases) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (force ? " --force" : ""));
+            spit(c.name, c.bytes);
+            radio = platform::FakeSerial();
+            std::vector<std::string> args = {"write", "--port", device, c.name};
+            if (force) args.push_back("--force");
+            const test::Result r = run(args);
+            EXPECT_EQ(r.status, exit_file);
+            EXPECT_EQ(r.err, std::string("rq540 write: ") + c.name + " is not a data file (" +
+                                 c.size + "; a data file has 78); nothing sent\n");
+            EXPECT_FALSE(radio.lines_raised()) << "the port is not opened";
+            EXPECT_TRUE(radio.sent().empty());
+        }
+    }
+}
+
+// A data file with a fault the radio would take wrongly goes out only with
+// --force, after its faults are named, as the full screen would send it after
+// loading it. A wrong sum or a missing split stops nothing.
+TEST_F(Radio, WriteSendsAFaultyFileOnlyWhenForced) {
+    std::string file = uhf_file();
+    file[7] = char(0x99); // CH-1 receives on 999.000 MHz
+    file[8] = char(0x90);
+    file[9] = char(0x00);
+    reseal(file);
+    spit("radio.ch", file); // named as in its image, which goes out with that name
+
+    const test::Result refused = run({"write", "--port", device, "radio.ch"});
+    EXPECT_EQ(refused.status, exit_file);
+    EXPECT_THAT(refused.err,
+                HasSubstr("rq540 write: radio.ch: CH-1: receive frequency is stored as "
+                          "999.000 MHz, outside the UHF band"));
+    EXPECT_THAT(refused.err,
+                ::testing::EndsWith("rq540 write: radio.ch: nothing sent; --force sends it as the "
+                                    "full screen would load it\n"));
+    EXPECT_FALSE(radio.lines_raised());
+    EXPECT_TRUE(radio.sent().empty());
+
+    const test::Result forced = run({"write", "--port", device, "--force", "radio.ch"});
+    ASSERT_EQ(forced.status, exit_ok) << forced.err;
+    EXPECT_THAT(forced.err, HasSubstr("rq540 write: radio.ch: CH-1: receive frequency is stored as "
+                                      "999.000 MHz, outside the UHF band"));
+    EXPECT_THAT(forced.err, ::testing::EndsWith("rq540 write: radio.ch: sending it as the full "
+                                                "screen loads it, which changes CH-1 receive "
+                                                "frequency\n"));
+    std::vector<uint8_t> loaded = image_of(file);
+    loaded[7] = 0x51; // held to the top of the band, 512.000 MHz
+    loaded[8] = 0x20;
+    loaded[9] = 0x00;
+    unsigned sum = 0;
+    for (size_t i = 0; i < 69; ++i)
+        sum += loaded[i];
+    loaded[69] = uint8_t(sum);
+    EXPECT_EQ(radio.sent_bytes(), loaded);
+
+    std::string unsealed = uhf_file().substr(0, 70);
+    const std::vector<uint8_t> sound = image_of(unsealed);
+    unsealed[69] = char(uint8_t(unsealed[69]) + 1);
+    spit("radio.ch", unsealed);
+    radio = platform::FakeSerial();
+    const test::Result image = run({"write", "--port", device, "radio.ch"});
+    EXPECT_EQ(image.status, exit_ok) << image.err;
+    EXPECT_EQ(image.err, "");
+    EXPECT_EQ(radio.sent_bytes(), sound) << "the sum made right";
 }
 
 TEST_F(Radio, ProgressLineOnlyOnATerminal) {

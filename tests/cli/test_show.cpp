@@ -1,6 +1,9 @@
 #include "cli_test.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -61,6 +64,33 @@ TEST_F(Show, MarksAnInhibitedTransmitter) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("445.00000"), std::string::npos);
+}
+
+// A file of another length than a data file's is refused; one of the right
+// length with faults is shown as it loads, after its faults are named.
+TEST_F(Show, RefusesWrongLengthsAndNamesFaultsFirst) {
+    for (const size_t size : {size_t(0), size_t(12), size_t(77), size_t(79), size_t(17402)}) {
+        SCOPED_TRACE(size);
+        test::spit("odd.ch", std::string(size, 'x'));
+        const test::Result r = run({"show", "odd.ch"});
+        EXPECT_EQ(r.status, exit_file);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "rq540 show: odd.ch is not a data file (" + std::to_string(size) +
+                             " bytes; a data file has 78)\n");
+    }
+
+    std::string file = make_file("plan.ch", {1, 5.0, {channel(450.0, 450.0)}});
+    file[7] = char(0x99); // CH-1 receives on 999.000 MHz; the sum is left wrong
+    test::spit("plan.ch", file);
+    const test::Result r = run({"show", "plan.ch"});
+    EXPECT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_THAT(r.err, ::testing::StartsWith("rq540 show: plan.ch: the sum is wrong"));
+    EXPECT_THAT(r.err, ::testing::HasSubstr("\nrq540 show: plan.ch: CH-1: receive frequency is "
+                                            "stored as 990.000 MHz, outside the UHF band"));
+    EXPECT_THAT(r.out, ::testing::HasSubstr("    CH-1    512.00000    off    off      450.00000"));
+
+    test::spit("image.ch", file.substr(0, 70));
+    EXPECT_EQ(run({"show", "image.ch"}).status, exit_ok) << "an image without its split";
 }
 
 } // namespace
