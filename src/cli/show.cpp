@@ -6,8 +6,6 @@
 #include "model/channels.h"
 #include "model/document.h"
 #include "model/hardware.h"
-#include "platform/cp437.h"
-#include "platform/file_names.h"
 #include "platform/printable.h"
 #include "print/report.h"
 
@@ -27,20 +25,6 @@ constexpr const char* help_text =
     "\n"
     "Exit status: 0 shown, 2 usage error, 3 the file could not be read or is\n"
     "not a data file (78 bytes, or 70 for an image without its split).\n";
-
-// The report's code page 437 characters as a terminal shows them.
-std::string for_terminal(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = uint8_t(c);
-        if (c == '\f') continue;
-        if (byte < 0x80)
-            out += c;
-        else
-            platform::append_utf8(out, platform::cp437_to_unicode(byte));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -66,8 +50,7 @@ int run_show(std::span<const std::string> args, Io& io) {
             complain(io, "show") << platform::printable(path) << ": " << fault.text << "\n";
     Document doc;
     load_data(*file, doc);
-    write_report([&io](const std::string& piece) { io.out << for_terminal(piece); },
-                 platform::name_for_screen(platform::printable(path)).c_str(), doc.hardware,
-                 doc.globals, Inhibited::marked);
+    write_report([&io](const std::string& piece) { io.out << piece; }, platform::printable(path),
+                 doc.hardware, doc.globals, ReportForm::terminal, Inhibited::marked);
     return exit_ok;
 }

@@ -28,8 +28,8 @@ void printout(const Document& doc, const Settings& settings) {
         // probe elsewhere to take for its own.
         if (auto out = platform::File::open(settings.lpt != 0 ? "lpt2" : "lpt1", "w")) {
             write_report([&out](const std::string& text) { out->puts(text.c_str()); },
-                         platform::name_for_screen(doc.curr_file).c_str(), doc.hardware,
-                         doc.globals);
+                         platform::name_for_screen(doc.curr_file), doc.hardware, doc.globals,
+                         ReportForm::printer);
             // A print command that failed, or a write that never got through,
             // shows only here: the user must not take the report as printed.
             incomplete = !out->close();

@@ -2,10 +2,14 @@
 
 #include "model/channels.h"
 #include "model/hardware.h"
+#include "model/utf8.h"
+#include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -68,16 +72,45 @@ void put_channel(const Put& put, int number, const Channel& ch, Inhibited inhibi
     put(marked ? "   (transmit inhibited)\n\n" : "\n\n");
 }
 
+// The report's own code page 437 text as a terminal shows it.
+std::string for_terminal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (c == '\f') continue;
+        if (byte < 0x80)
+            out += c;
+        else
+            platform::append_utf8(out, platform::cp437_to_unicode(byte));
+    }
+    return out;
+}
+
+// The characters of a name in the form's encoding.
+std::size_t characters(std::string_view name, ReportForm form) {
+    if (form == ReportForm::printer || !valid_utf8(name)) return name.size();
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < name.size(); at += utf8_decode(name, at).length)
+        ++count;
+    return count;
+}
+
 } // namespace
 
-void write_report(const Put& put, const char* file_name, const Hardware& hw, const RadioSys& radio,
-                  Inhibited inhibited) {
+void write_report(const Put& out, std::string_view file_name, const Hardware& hw,
+                  const RadioSys& radio, ReportForm form, Inhibited inhibited) {
+    const Put put = form == ReportForm::printer
+                        ? out
+                        : Put([&out](const std::string& text) { out(for_terminal(text)); });
     put("\n\n\n");
     put("     ***********************************************************\n");
     put("     ******       Ostrel RQ-540 Portable Transceiver      ******\n");
     put("     ***********************************************************\n");
     put("\n");
-    put_f(put, "                                                   File Name: %-12s\n", file_name);
+    // The name goes out as it is given, never through the conversion.
+    put("                                                   File Name: ");
+    out(std::string(file_name));
+    put(std::string(12 - std::min<std::size_t>(12, characters(file_name, form)), ' ') + "\n");
     put("\n\n\n\n");
     put("Hardware Environments\n\n");
     put_f(put, "     Band                     :  %s\n", text_of(freq_cmts, hw.band));

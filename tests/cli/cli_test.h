@@ -86,4 +86,19 @@ class CliTest : public ::testing::Test {
     platform::FakeSerial no_radio;
 };
 
+// File names as they are on disk and as rq540 prints them, whatever the
+// locale: valid UTF-8 as its characters, code page 437 has them or not, and
+// controls as escapes.
+struct PrintedName {
+    std::string bytes, printed;
+    std::size_t characters; // of the printed name
+};
+inline const std::vector<PrintedName> printed_names = {
+    {"caf\u00e9.ch", "caf\u00e9.ch", 7},
+    {"\u20acuro.ch", "\u20acuro.ch", 7},
+    {"a\x1b"
+     "c.ch",
+     "a\\x1bc.ch", 9},
+};
+
 } // namespace test

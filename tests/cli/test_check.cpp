@@ -1,5 +1,8 @@
 #include "cli_test.h"
 
+#include "platform/file_names.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -43,6 +46,24 @@ TEST_F(Check, SoundFileHasNoFaults) {
     const test::Result r = run({"check", "plan.ch"});
     EXPECT_EQ(r.status, exit_ok);
     EXPECT_EQ(r.out, "plan.ch: no faults found\n");
+}
+
+// A name in UTF-8 or with a control in it, in a UTF-8 locale and in any
+// other, on the line of each finding.
+TEST_F(Check, PrintsTheFileNameAsItsCharacters) {
+    for (const bool utf8 : {true, false}) {
+        platform::set_names_are_utf8(utf8);
+        for (const test::PrintedName& name : test::printed_names) {
+            SCOPED_TRACE(testing::Message() << name.printed << (utf8 ? " in UTF-8" : " in C"));
+            std::string bytes = make_file(name.bytes, {0, 0.0, {channel(146.52, 146.52)}});
+            EXPECT_EQ(run({"check", name.bytes}).out, name.printed + ": no faults found\n");
+            bytes[69] = char(uint8_t(bytes[69]) + 1);
+            spit(name.bytes, bytes);
+            EXPECT_THAT(run({"check", name.bytes}).out,
+                        testing::StartsWith(name.printed + ": the sum is wrong"));
+        }
+    }
+    platform::set_names_are_utf8(false);
 }
 
 // Each fault in a file that has only that one.

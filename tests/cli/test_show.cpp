@@ -1,5 +1,7 @@
 #include "cli_test.h"
 
+#include "platform/file_names.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,28 @@ TEST_F(Show, RefusesWrongLengthsAndNamesFaultsFirst) {
 
     test::spit("image.ch", file.substr(0, 70));
     EXPECT_EQ(run({"show", "image.ch"}).status, exit_ok) << "an image without its split";
+}
+
+// The name line keeps its layout, padded to 12 characters, with a name in
+// UTF-8 or with a control in it, in a UTF-8 locale and in any other.
+TEST_F(Show, PrintsTheFileNameAsItsCharacters) {
+    for (const bool utf8 : {true, false}) {
+        platform::set_names_are_utf8(utf8);
+        for (const test::PrintedName& name : test::printed_names) {
+            SCOPED_TRACE(testing::Message() << name.printed << (utf8 ? " in UTF-8" : " in C"));
+            make_file(name.bytes, {0, 0.0, {channel(146.52, 146.52)}});
+            const test::Result r = run({"show", name.bytes});
+            ASSERT_EQ(r.status, exit_ok) << r.err;
+            const std::string padding(12 - name.characters, ' ');
+            EXPECT_NE(
+                r.out.find("\n                                                   File Name: " +
+                           name.printed + padding + "\n\n"),
+                std::string::npos)
+                << r.out;
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+        }
+    }
+    platform::set_names_are_utf8(false);
 }
 
 } // namespace
