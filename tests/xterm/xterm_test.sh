@@ -2,7 +2,9 @@
 # A stock xterm (metaSendsEscape off, as Debian ships it) under Xvfb, typed
 # into with xdotool: it sends Alt+E as "å" before tavo runs and after it has
 # ended, while inside tavo Alt+F opens FILES, so the program turned xterm's
-# mode 1036 on for its run and put the terminal's own setting back.
+# mode 1036 on for its run and put the terminal's own setting back. With the
+# mode on, a typed "é" still arrives as "é": FILES, SAVE under "café.ch"
+# writes the file of that UTF-8 name.
 #
 # xterm_test.sh TAVO
 set -euo pipefail
@@ -71,6 +73,18 @@ key Return # the notice about the missing noname.ch
 sleep 0.5
 key alt+f # FILES
 sleep 0.5
+key s # SAVE
+sleep 0.5
+key alt+n ctrl+Home # the Name field, emptied
+sleep 0.3
+xdotool type --clearmodifiers --delay 50 'café.ch'
+sleep 0.3
+key Return
+saved=$work/dir/$(printf 'caf\xc3\xa9.ch')
+wait_file "$saved" 78 || { ls -b "$work/dir" >&2; exit 1; }
+sleep 2 # the save's pause on the message line
+key alt+f # FILES
+sleep 0.5
 key e # EXIT: nothing is unsaved, so the program ends
 wait_file "$work/status" || { echo "FAIL: Alt+F, E did not end tavo" >&2; exit 1; }
 sleep 0.5
@@ -89,4 +103,4 @@ stock=$(printf '\xc3\xa5') # "å", UTF-8
     failures=1
 }
 [ "$failures" -eq 0 ] || exit 1
-echo "Alt+F opened FILES inside a stock xterm; Alt+E is å again afterwards"
+echo "Alt+F opened FILES inside a stock xterm and é typed there saved café.ch; Alt+E is å again afterwards"
