@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Run exported = rq540_run({"export-csv", "new.ch"});
     fuzz::check(exported.status == exit_ok, "the file written cannot be exported");
+    Document doc;
+    doc.extract(std::span<const uint8_t, eeprom_size>(
+        reinterpret_cast<const uint8_t*>(written.data()), eeprom_size));
     const double lo = lo_freq[size_t(doc.hardware.band)], hi = hi_freq[size_t(doc.hardware.band)];
     for (const Channel& c : doc.globals.chan)
         fuzz::check(!c.in_use ||

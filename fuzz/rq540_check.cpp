@@ -3,9 +3,10 @@
 // Input: the file's bytes.
 //
 // Properties: check answers 0 (sound) or 1 (faults) for any regular file,
-// and a file of other than 78 bytes is never sound; show and export-csv
-// take the file exactly when it holds the 70 bytes of an image, and say so
-// with 3 otherwise; everything the three write is text a terminal shows as
+// and a file of other than 78 bytes is never sound; show takes the file
+// exactly when it is 78 bytes long or 70 (an image without its split), and
+// export-csv exactly when it holds at least the 70 bytes of an image, each
+// saying so with 3 otherwise; everything the three write is text a terminal shows as
 // it stands, with no control byte but the line ends and no broken UTF-8.
 #include "cli/cli.h"
 #include "files/files.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setenv("TAVO_BACKUPS", "off", 1);
     fuzz::write_file("RADIO.CH", std::string(reinterpret_cast<const char*>(data), size));
     const bool image = size >= eeprom_size;
+    const bool data_file_length = size == data_file_size || size == eeprom_size;
 
     const Run check = rq540_run({"check", "RADIO.CH"});
     fuzz::check(check.status == exit_ok || check.status == exit_faults,
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "check's status and its words differ");
 
     const Run show = rq540_run({"show", "RADIO.CH"});
-    fuzz::check(show.status == (image ? exit_ok : exit_file),
+    fuzz::check(show.status == (data_file_length ? exit_ok : exit_file),
                 "show took the file by the wrong rule");
     const Run exported = rq540_run({"export-csv", "RADIO.CH"});
     fuzz::check(exported.status == (image ? exit_ok : exit_file),
