@@ -2,6 +2,7 @@
 
 #include "cli/data_file.h"
 #include "model/document.h"
+#include "platform/printable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,22 +75,12 @@ std::array<Cell, 6> channel_cells(const Channel& ch) {
 }
 
 // The image's name field as the name it stands for: the base name and the
-// extension up to their first zero, bytes that are no printable ASCII as
-// \xNN.
+// extension up to their first zero, safe to show (see platform::printable).
 std::string name_in(std::span<const uint8_t, eeprom_size> image) {
     const auto field = [&](std::size_t at, std::size_t size) {
-        std::string text;
-        for (std::size_t i = at; i < at + size && image[i] != 0; ++i) {
-            const uint8_t b = image[i];
-            if (b >= 0x20 && b < 0x7F && b != '\\') {
-                text += char(b);
-            } else {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-                text += escaped;
-            }
-        }
-        return text;
+        const auto begin = image.begin() + std::ptrdiff_t(at);
+        return platform::printable(
+            std::string(begin, std::find(begin, begin + std::ptrdiff_t(size), 0)));
     };
     return field(name_field, name_size) + "." + field(ext_field, ext_size);
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/file_names.h"
 #include "platform/keys.h"
+#include "platform/printable.h"
 #include "platform/terminfo.h"
 
 #include <algorithm>
@@ -176,14 +177,6 @@ std::string longest_fitting(std::initializer_list<std::string> forms, int width)
     return std::string(forms.end()[-1], 0, size_t(std::max(width, 0)));
 }
 
-// A message for the terminal with nothing in it that the terminal would act on.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char c : text)
-        out += c >= 0x20 && c < 0x7F ? c : '?';
-    return out;
-}
-
 } // namespace
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
@@ -287,9 +280,10 @@ void TerminalConsole::update_size() {
                                "resize, or press Ctrl-C or q to quit", "Ctrl-C or q quits",
                                "q quits"},
                               term_cols_)
-            : longest_fitting({printable(quit_refused_) + "; Ctrl-C or q again quits anyway",
-                               "Ctrl-C or q again quits anyway", "q again quits"},
-                              term_cols_);
+            : longest_fitting(
+                  {platform::printable(quit_refused_) + "; Ctrl-C or q again quits anyway",
+                   "Ctrl-C or q again quits anyway", "q again quits"},
+                  term_cols_);
     // With a single row, only how to leave.
     std::string text = "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[?25l";
     text += term_rows_ > 1 ? need + "\x1b[2;1H" + how : how;
@@ -306,7 +300,8 @@ void TerminalConsole::quit_at_size_message() {
     }
     ending_ = true;
     restore_terminal();
-    if (!quit.message.empty()) std::fprintf(stderr, "%s\n", printable(quit.message).c_str());
+    if (!quit.message.empty())
+        std::fprintf(stderr, "%s\n", platform::printable(quit.message).c_str());
     std::fflush(nullptr);
     ::_exit(quit.status);
 }

@@ -128,6 +128,13 @@ TEST_F(Diff, TheSamePlanWhateverTheOtherBytes) {
                  }),
          {"note: name field a.ch -> N\\x01W.XY", "note: privilege byte FF (dealer) -> 96 "
                                                  "(manufacturer)"}},
+        // Valid UTF-8 in the name is shown as it is, other bytes as escapes.
+        {"a name field in UTF-8",
+         patched(a,
+                 [](std::string& f) {
+                     f.replace(58, 11, std::string("\xc3\x85S\x9b\0\0\0\0XY\0", 11));
+                 }),
+         {"note: name field a.ch -> \xc3\x85S\\x9b.XY"}},
         // A 70-byte file holds no split to compare.
         {"no split", patched(a.substr(0, 70), [](std::string&) {}), {}},
     };
