@@ -1,9 +1,9 @@
 #include "app/config.h"
 
+#include "files/file_io.h"
 #include "model/settings.h"
-#include "platform/dos.h"
-#include "platform/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,9 +39,10 @@ const std::array<colour_values, colour_set_count> mono_sets{{
 
 namespace {
 
-// Set when TAVO.CFG is something other than a regular file (a FIFO, a
-// device, a directory): then it is neither read nor replaced for the run.
-bool left_alone = false;
+// Why TAVO.CFG is left alone for the run, when it is something other than a
+// regular file (a FIFO, a device, a directory): then it is neither read nor
+// replaced. 0 when it is not.
+int left_alone = 0;
 
 using config_bytes = std::array<uint8_t, config_size>;
 
@@ -52,15 +53,17 @@ void load_sets(Settings& settings, const config_bytes& bytes) {
 
 // A file is used only when it is whole and names a display type the
 // configuration menu can switch between.
-bool read_file(config_bytes& bytes) {
-    auto file = platform::File::open(config_name, "r");
-    if (!file) {
-        left_alone = errno == EINVAL || errno == EISDIR;
-        return false;
-    }
-    if (file->read(bytes.data(), 1, bytes.size()) != bytes.size()) return false;
+ReadResult read_file(config_bytes& bytes) {
+    const FileRead read = read_file_start(config_name, bytes.size(), "r");
+    if (read.result.step == Reading::not_opened &&
+        (read.result.error == EINVAL || read.result.error == EISDIR))
+        left_alone = read.result.error;
+    if (!read.result.ok()) return read.result;
+    if (read.file.bytes.size() != bytes.size()) return {Reading::not_valid};
+    std::copy(read.file.bytes.begin(), read.file.bytes.end(), bytes.begin());
     const int type = bytes[0] | bytes[1] << 8;
-    return type == 0 || type == 1;
+    if (type != 0 && type != 1) return {Reading::not_valid};
+    return {};
 }
 
 } // namespace
@@ -71,28 +74,28 @@ void load_defaults(Settings& settings, int type) {
         std::memcpy(settings.colour_sets()[size_t(s)], sets[s].data(), sets[s].size());
 }
 
-void read_config(Settings& settings) {
+ReadResult read_config(Settings& settings) {
     config_bytes bytes{};
-    left_alone = false;
-    if (read_file(bytes)) {
+    left_alone = 0;
+    const ReadResult read = read_file(bytes);
+    if (read.ok()) {
         settings.vdu_type = int16_t(bytes[0] | bytes[1] << 8);
         load_sets(settings, bytes);
-        return;
+        return read;
     }
     settings.vdu_type = 1;
     load_defaults(settings, settings.vdu_type);
     write_config(settings);
+    return read;
 }
 
-void write_config(const Settings& settings) {
+WriteResult write_config(const Settings& settings) {
     config_bytes bytes{};
     bytes[0] = uint8_t(settings.vdu_type & 0xFF);
     bytes[1] = uint8_t(uint16_t(settings.vdu_type) >> 8);
     for (int s = 0; s < colour_set_count; ++s)
         std::memcpy(&bytes[2 + 5 * s], settings.colour_sets()[size_t(s)], 5);
 
-    if (left_alone) return;
-    auto whole = platform::WholeFile::create(config_name, "w");
-    if (!whole) return;
-    if (whole->file().write(bytes.data(), 1, bytes.size()) == bytes.size()) whole->commit();
+    if (left_alone) return {Written::not_created, left_alone};
+    return write_whole_file(config_name, bytes, "w");
 }

@@ -2,6 +2,7 @@
 // the display type and the twelve colour sets between runs.
 #pragma once
 
+#include "files/file_io.h"
 #include "model/settings.h"
 
 #include <array>
@@ -25,10 +26,10 @@ inline constexpr int config_size = 2 + 5 * colour_set_count;
 // A file that is missing, short or names an unknown display type gives the
 // MONO values with vdu_type 1, and a good file is written in its place.
 // A TAVO.CFG that is no regular file gives the same values and is left
-// alone for the run.
-void read_config(Settings& settings);
+// alone for the run. The answer says why the file was not used.
+ReadResult read_config(Settings& settings);
 // Writes TAVO.CFG whole; does nothing when the file cannot be written or
-// is left alone.
-void write_config(const Settings& settings);
+// is left alone (not_created with the reason it was left alone).
+WriteResult write_config(const Settings& settings);
 // The built-in values into the twelve sets: COLOR for type 0, else MONO.
 void load_defaults(Settings& settings, int type);

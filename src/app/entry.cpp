@@ -34,7 +34,8 @@ platform::SizeQuit on_size_quit(bool again) {
     if (!kept.path.empty()) return {true, 1, "tavo: unsaved changes kept in " + kept.path};
     return {false, 1,
             "Unsaved changes cannot be kept (" +
-                (kept.reason.empty() ? std::string("backups are off") : kept.reason) + ")"};
+                (kept.step == BackedUp::off ? std::string("backups are off") : describe(kept)) +
+                ")"};
 }
 
 // The terminal console, installed for the life of the object.

@@ -58,11 +58,6 @@ std::ostream& complain(Io& io, std::string_view command) {
     return io.err << "rq540 " << command << ": ";
 }
 
-std::string because(const WriteResult& written) {
-    const std::string why = describe(written);
-    return why.empty() ? "" : ": " + why;
-}
-
 int usage_error(Io& io, std::string_view command, const std::string& message) {
     complain(io, command) << platform::printable(message) << "\n";
     io.err << "Try 'rq540 " << command << " --help'.\n";

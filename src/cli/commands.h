@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/cli.h"
-#include "files/files.h"
+#include "files/file_io.h"
 
 #include <ostream>
 #include <span>
@@ -23,6 +23,9 @@ std::ostream& complain(Io& io, std::string_view command);
 
 // A usage error: the message, a pointer to the help, and exit_usage.
 int usage_error(Io& io, std::string_view command, const std::string& message);
-// ": " and why a data file was not written, to follow "cannot be written";
-// empty when no cause is known.
-std::string because(const WriteResult& written);
+// ": " and why a file was not read or written, to follow "cannot be read"
+// or "cannot be written"; empty when no cause is known.
+template <typename Step> std::string because(const FileResult<Step>& result) {
+    const std::string why = describe(result);
+    return why.empty() ? "" : ": " + why;
+}

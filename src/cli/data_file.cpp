@@ -1,20 +1,20 @@
 #include "cli/data_file.h"
 
+#include "cli/commands.h"
 #include "files/files.h"
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
-#include "platform/dos.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 // The split as the hardware form allows it.
@@ -27,26 +27,17 @@ bool path_exists(const std::string& path) {
 }
 
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why) {
-    // Opened as the screen opens a data file: never a FIFO or a device.
-    auto in = platform::File::open(path.c_str(), "rb");
-    if (!in) {
-        if (errno == ENOENT)
-            why = "does not exist";
-        else if (errno == EISDIR || errno == EINVAL)
-            why = "is not a file";
-        else
-            why = "cannot be read";
-        return std::nullopt;
-    }
-    FileBytes file;
-    file.bytes.resize(data_file_size);
-    file.bytes.resize(in->read(file.bytes.data(), 1, file.bytes.size()));
-    if (in->error() || in->seek(0, SEEK_END) != 0 || in->tell() < 0) {
-        why = "cannot be read";
-        return std::nullopt;
-    }
-    file.size = uintmax_t(in->tell());
-    return file;
+    // Read as the screen reads a data file: never a FIFO or a device.
+    FileRead read = read_data_file(path.c_str());
+    if (read.result.ok()) return std::move(read.file);
+    const int error = read.result.error;
+    if (read.result.step == Reading::not_opened && error == ENOENT)
+        why = "does not exist";
+    else if (read.result.step == Reading::not_opened && (error == EISDIR || error == EINVAL))
+        why = "is not a file";
+    else
+        why = "cannot be read" + because(read.result);
+    return std::nullopt;
 }
 
 std::optional<double> stored_split(std::span<const uint8_t> bytes) {

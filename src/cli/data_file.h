@@ -3,6 +3,7 @@
 // decodes it.
 #pragma once
 
+#include "files/file_io.h"
 #include "model/document.h"
 
 #include <cstdint>
@@ -12,15 +13,12 @@
 #include <string>
 #include <vector>
 
-struct FileBytes {
-    uintmax_t size = 0;         // the whole file's
-    std::vector<uint8_t> bytes; // its first data_file_size bytes at most
-};
-
 // True when something, a file or not, has this name.
 bool path_exists(const std::string& path);
 
-// Empty when the file cannot be read; `why` then says so.
+// The file's first data_file_size bytes at most; empty when the file cannot
+// be read, and `why` then says so: "does not exist", "is not a file", or
+// "cannot be read" and the cause.
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why);
 
 // The default split after the image, when the file holds one (bytes 70 to 77).

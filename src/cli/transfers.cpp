@@ -96,7 +96,7 @@ std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
                     double split, const char* kind) {
     const Backup backup = save_backup(image, split, kind);
-    if (!backup.reason.empty())
-        complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(backup.reason) << "\n";
+    if (const std::string reason = describe(backup); !reason.empty())
+        complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(reason) << "\n";
     return backup.path;
 }

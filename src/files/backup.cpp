@@ -66,16 +66,17 @@ std::string backup_dir() {
 
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
                    std::time_t when) {
-    if (!backups_enabled()) return {};
+    if (!backups_enabled()) return {{BackedUp::off}, "", ""};
     const std::string dir = backup_dir();
-    if (dir.empty()) return {"", "NO HOME DIRECTORY"};
+    if (dir.empty()) return {{BackedUp::no_home}, "", ""};
 
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    if (!std::filesystem::is_directory(dir, error)) return {"", about_dir("CANNOT CREATE ", dir)};
+    if (!std::filesystem::is_directory(dir, error))
+        return {{BackedUp::dir_not_made, error.value()}, "", dir};
 
     const std::tm* local = std::localtime(&when);
-    if (!local) return {"", "NO LOCAL TIME"};
+    if (!local) return {{BackedUp::no_local_time}, "", dir};
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
 
@@ -88,28 +89,48 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
         std::FILE* claim = std::fopen(name.c_str(), "wbx");
         if (!claim) {
             if (errno == EEXIST) continue;
-            return {"", about_dir("CANNOT WRITE IN ", dir)};
+            return {{BackedUp::not_written, errno}, "", dir};
         }
         std::fclose(claim);
-        if (write_data_file(name.c_str(), image, split).step != Written::ok) {
+        if (const WriteResult written = write_data_file(name.c_str(), image, split);
+            !written.ok()) {
             platform::remove_file(name.c_str());
-            return {"", about_dir("CANNOT WRITE IN ", dir)};
+            return {{BackedUp::not_written, written.error}, "", dir};
         }
-        return {name, ""};
+        return {{BackedUp::ok}, name, dir};
     }
-    return {"", about_dir("NO FREE NAME IN ", dir)};
+    return {{BackedUp::no_free_name}, "", dir};
+}
+
+std::string describe(const Backup& backup) {
+    switch (backup.step) {
+    case BackedUp::ok:
+    case BackedUp::off:
+        return "";
+    case BackedUp::no_home:
+        return "NO HOME DIRECTORY";
+    case BackedUp::dir_not_made:
+        return about_dir("CANNOT CREATE ", backup.dir);
+    case BackedUp::no_local_time:
+        return "NO LOCAL TIME";
+    case BackedUp::not_written:
+        return about_dir("CANNOT WRITE IN ", backup.dir);
+    case BackedUp::no_free_name:
+        break;
+    }
+    return about_dir("NO FREE NAME IN ", backup.dir);
 }
 
 void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
                    const Document& doc, const Settings& settings) {
-    const Backup backup = save_backup(image, doc.hardware.split, kind);
-    if (backup.reason.empty()) return;
+    const std::string reason = describe(save_backup(image, doc.hardware.split, kind));
+    if (reason.empty()) return;
     // Left for the rest of the transfer; the main loop writes its own
     // message line again afterwards.
     zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr);
     line.rowcol(0, 0);
     line.cleareol();
-    line.puts((message_head + backup.reason).c_str());
+    line.puts((message_head + reason).c_str());
 }
 
 Backup back_up_unsaved_work(const Document& doc, const Settings& settings) {

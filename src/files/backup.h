@@ -5,6 +5,7 @@
 // never deletes one.
 #pragma once
 
+#include "files/file_io.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
@@ -21,10 +22,18 @@ bool backups_enabled();
 // XDG_DATA_HOME nor HOME is set.
 std::string backup_dir();
 
-struct Backup {
-    std::string path;   // the file written; empty when none was
-    std::string reason; // why none was, in upper case; empty when backups are off
+// How far a backup got: ok with the file written, off when backups are
+// off; the others say where it stopped, with the errno when one is known.
+enum class BackedUp { ok, off, no_home, dir_not_made, no_local_time, not_written, no_free_name };
+struct Backup : FileResult<BackedUp> {
+    std::string path; // the file written; empty when none was
+    std::string dir;  // the backup directory, when one was found
 };
+
+// Why no backup was written, in upper case for the message line
+// ("CANNOT WRITE IN /home/ann/.local/share/tavo/backups", the directory cut
+// to its tail to fit); empty when one was or backups are off.
+std::string describe(const Backup& backup);
 
 // Writes `image` and `split` whole as a new data file in the backup directory
 // (made with its parents), named by the local date and time `when` and

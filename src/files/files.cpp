@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
-#include "platform/whole_file.h"
 #include "radio/channel_list.h"
 #include "tui/button.h"
 #include "tui/eq.h"
@@ -19,12 +18,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static_assert(data_file_size == eeprom_size + split_size);
 
@@ -107,20 +106,15 @@ void set_current_file(Document& doc, const char* name) {
 
 WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
                             double split) {
-    // errno is taken at once, before anything else can change it.
-    errno = 0;
-    auto whole = platform::WholeFile::create(name);
-    if (!whole) return {Written::not_created, errno};
+    std::array<uint8_t, data_file_size> bytes;
+    std::copy(image.begin(), image.end(), bytes.begin());
     const auto split_bytes = encode_split(split);
-    bool ok = whole->file().write(image.data(), image.size(), 1) == 1;
-    ok = ok && whole->file().write(split_bytes.data(), split_bytes.size(), 1) == 1;
-    if (ok && whole->commit()) return {};
-    return {Written::failed, errno};
+    std::copy(split_bytes.begin(), split_bytes.end(), bytes.begin() + eeprom_size);
+    return write_whole_file(name, bytes);
 }
 
-std::string describe(const WriteResult& result) {
-    if (result.step == Written::ok || result.error == 0) return "";
-    return std::strerror(result.error);
+FileRead read_data_file(const char* name) {
+    return read_file_start(name, data_file_size);
 }
 
 void disc_save(Document& doc, const Settings& settings) {
@@ -158,30 +152,29 @@ void disc_load(Document& doc, const Settings& settings) {
 }
 
 int disc_read(Document& doc, const Settings& settings, const char* name) {
-    auto file = platform::File::open(name, "rb");
-    if (!file) {
+    const FileRead read = read_data_file(name);
+    if (read.result.step == Reading::not_opened) {
         char text[160];
         std::snprintf(text, sizeof text, "PROBLEM OPENING FILE\n    %s\n\n   PRESS ANY KEY",
                       shown_name(name, platform::screen_cols - 8).c_str());
         show_notice(settings, 8, 25, text);
         return 0;
     }
-    // Read apart first: a short file leaves the image as it was.
-    std::array<uint8_t, eeprom_size> image;
-    if (file->read(image.data(), image.size(), 1) != 1) {
-        file.reset();
+    // A short file leaves the image as it was.
+    const std::vector<uint8_t>& bytes = read.file.bytes;
+    if (!read.result.ok() || bytes.size() < eeprom_size) {
         show_notice(settings, 8, 20, "PROBLEM READING FROM FILE");
         return 0;
     }
     // A file cut inside the split keeps the split in force; so does a value
     // that is no number. Out of range it is held to what the form allows.
-    std::array<uint8_t, split_size> split;
-    if (file->read(split.data(), split.size(), 1) == 1) {
+    if (bytes.size() == data_file_size) {
+        std::array<uint8_t, split_size> split;
+        std::copy_n(bytes.begin() + eeprom_size, split_size, split.begin());
         const double value = decode_split(split);
         if (std::isfinite(value)) doc.hardware.split = std::clamp(value, -split_limit, split_limit);
     }
-    file.reset();
-    doc.eeprom_data = image;
+    std::copy_n(bytes.begin(), eeprom_size, doc.eeprom_data.begin());
     doc.data_edited = 0;
     return 1;
 }

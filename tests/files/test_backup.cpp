@@ -280,7 +280,7 @@ TEST_F(Backups, DirectoryFromTheEnvironment) {
     Env home{"HOME", std::nullopt};
     const Backup none = save_backup(test::sample_image(), 0.0, "read");
     EXPECT_EQ(none.path, "");
-    EXPECT_EQ(none.reason, "NO HOME DIRECTORY");
+    EXPECT_EQ(describe(none), "NO HOME DIRECTORY");
 }
 
 // The termination hook keeps changes not saved, readable as a data file.
