@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(Config, ADamagedFileGivesReadableColoursAndIsRewritten) {
         SCOPED_TRACE(c.name);
         settings = Settings{};
         put_file(config_name, c.content);
-        read_config(settings);
+        EXPECT_EQ(read_config(settings).step, Reading::not_valid);
         expect_mono_and_rewritten();
     }
 }
@@ -145,8 +146,10 @@ TEST_F(Config, AFailedWriteLeavesTheOldFileWhole) {
         platform::inject_failure(c.op, ENOSPC);
         settings.vdu_type = 1;
         load_defaults(settings, 1);
-        write_config(settings);
+        const WriteResult written = write_config(settings);
         platform::clear_injected_failures();
+        EXPECT_EQ(written.step, Written::failed);
+        EXPECT_EQ(describe(written), "No space left on device");
         EXPECT_EQ(file_bytes(config_name), stored);
         EXPECT_FALSE(std::filesystem::exists(".TAVO.CFG.tmp"));
     }
@@ -158,6 +161,42 @@ TEST_F(Config, AFileThatCannotBeCreatedIsIgnored) {
     EXPECT_EQ(settings.vdu_type, 1);
     EXPECT_EQ(set_bytes(settings.main_atr), with_unused(mono_sets[0]));
     EXPECT_FALSE(std::filesystem::exists(config_name));
+}
+
+// Why TAVO.CFG was not used, and why it was then not written: a file that
+// is no regular file is left alone, the others are replaced.
+TEST_F(Config, TheAnswersSayWhy) {
+    std::filesystem::create_directory("folder");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const struct {
+        const char* what;
+        const char* place; // what TAVO.CFG is made a link to; none when empty
+        int open_error;    // injected into opening the file; 0 for none
+        Reading read;
+        const char* read_said;
+        Written write;
+        const char* write_said;
+    } cases[] = {
+        {"nothing", "", 0, Reading::not_opened, "No such file or directory", Written::ok, ""},
+        {"no permission", "", EACCES, Reading::not_opened, "Permission denied", Written::ok, ""},
+        {"a directory", "folder", 0, Reading::not_opened, "Is a directory", Written::not_created,
+         "Is a directory"},
+        {"a FIFO", "fifo", 0, Reading::not_opened, "Not a regular file", Written::not_created,
+         "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(config_name);
+        if (*c.place) std::filesystem::create_symlink(c.place, config_name);
+        if (c.open_error) platform::inject_failure(platform::FileOp::open, c.open_error, 1);
+        const ReadResult read = read_config(settings);
+        platform::clear_injected_failures();
+        EXPECT_EQ(read.step, c.read);
+        EXPECT_EQ(describe(read), c.read_said);
+        const WriteResult written = write_config(settings);
+        EXPECT_EQ(written.step, c.write);
+        EXPECT_EQ(describe(written), c.write_said);
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // What reaches rq540 from outside: empty option values, inputs that are no
 // file, and bytes that must never reach the terminal as controls.
 #include "cli_test.h"
+#include "platform/dos.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -144,6 +146,26 @@ TEST_F(Boundary, AFifoOrADeviceAsADataFileIsNotAFile) {
             const test::Result r = run({command, path});
             EXPECT_EQ(r.status, exit_file);
             EXPECT_THAT(r.err, HasSubstr(std::string(path) + " is not a file"));
+        }
+    }
+}
+
+// A data file that is there but cannot be read says why, as the system told it.
+TEST_F(Boundary, ADataFileThatCannotBeReadSaysWhy) {
+    make_file("plan.ch", {0, 0.0, {channel(146.52, 146.52)}});
+    const struct {
+        int error;
+        const char* said;
+    } reasons[] = {{EACCES, "Permission denied"}, {EIO, "Input/output error"}};
+    for (const auto& reason : reasons) {
+        for (const char* command : {"show", "check", "export-csv"}) {
+            SCOPED_TRACE(std::string(command) + " " + reason.said);
+            platform::inject_failure(platform::FileOp::open, reason.error, 1, "plan.ch");
+            const test::Result r = run({command, "plan.ch"});
+            platform::clear_injected_failures();
+            EXPECT_EQ(r.status, exit_file);
+            EXPECT_EQ(r.err, std::string("rq540 ") + command +
+                                 ": plan.ch cannot be read: " + reason.said + "\n");
         }
     }
 }

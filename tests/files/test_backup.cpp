@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/settings.h"
+#include "platform/dos.h"
 #include "platform/keys.h"
 #include "support/headless.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -247,6 +249,43 @@ TEST_F(Backups, AFailedBackupLeavesTheTransferAlone) {
     EXPECT_EQ(radio.sent_bytes(), test::bytes(doc.eeprom_data));
     EXPECT_EQ(screen().text(24, 0, int(message.size())), message);
     EXPECT_FALSE(fs::exists(temp.file("plain/tavo")));
+}
+
+// How far a backup got and why it stopped, with the message line's words.
+TEST_F(Backups, TheAnswerSaysWhereItStopped) {
+    using platform::FileOp;
+    std::ofstream(temp.file("plain")) << "a file, not a directory";
+    const std::string made = temp.file("data/tavo/backups");
+    const struct {
+        const char* what;
+        std::optional<std::string> xdg, switch_to;
+        platform::FileOp op; // where writing the file fails, with
+        int injected;        // this errno; 0 for nowhere
+        BackedUp step;
+        int error;
+        std::string said;
+    } cases[] = {
+        {"written", temp.file("data"), std::nullopt, FileOp::open, 0, BackedUp::ok, 0, ""},
+        {"off", temp.file("data"), "OFF", FileOp::open, 0, BackedUp::off, 0, ""},
+        {"no directory", temp.file("plain"), std::nullopt, FileOp::open, 0, BackedUp::dir_not_made,
+         ENOTDIR, "CANNOT CREATE " + temp.file("plain/tavo/backups")},
+        {"no permission", temp.file("data"), std::nullopt, FileOp::open, EACCES,
+         BackedUp::not_written, EACCES, "CANNOT WRITE IN " + made},
+        {"a full disc", temp.file("data"), std::nullopt, FileOp::write, ENOSPC,
+         BackedUp::not_written, ENOSPC, "CANNOT WRITE IN " + made},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env xdg{"XDG_DATA_HOME", c.xdg};
+        Env off{"TAVO_BACKUPS", c.switch_to};
+        if (c.injected) platform::inject_failure(c.op, c.injected, 1, "-read");
+        const Backup backup = save_backup(test::sample_image(), 0.0, "read");
+        platform::clear_injected_failures();
+        EXPECT_EQ(backup.step, c.step);
+        EXPECT_EQ(backup.error, c.error);
+        EXPECT_EQ(describe(backup), c.said);
+        EXPECT_EQ(backup.path.empty(), c.step != BackedUp::ok);
+    }
 }
 
 TEST_F(Backups, OffMeansNone) {
