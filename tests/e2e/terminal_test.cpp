@@ -122,6 +122,44 @@ TEST(Terminal, CtrlCOrQAtTheSizeMessageQuitsKeepingUnsavedChanges) {
     }
 }
 
+// The path said on leaving is shown as it is, UTF-8 and all, with a
+// control byte in it as an escape.
+TEST(Terminal, TheBackupPathSaidOnQuittingIsShownSafely) {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path data = fs::path(tmp && *tmp ? tmp : "/tmp") /
+                          ("tavo-d\xc3\xa5\x01ta-" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    {
+        Launch l;
+        l.env = {"XDG_DATA_HOME=" + data.string()};
+        Session s(l);
+        ASSERT_TRUE(s.to_main_screen());
+        s.keys({"Down"});
+        s.type("146.52");
+        s.keys({"Enter"});
+        s.resize(80, 24);
+        ASSERT_TRUE(s.wait_row(1, how_to_leave));
+        s.keys({"q"});
+        EXPECT_EQ(s.exit_status(), 1);
+        std::vector<fs::path> kept;
+        for (const auto& f : fs::directory_iterator(data / "tavo/backups"))
+            kept.push_back(f.path());
+        ASSERT_EQ(kept.size(), 1u);
+        std::string shown_path = kept[0].string();
+        shown_path.replace(shown_path.find('\x01'), 1, "\\x01");
+        const std::string said = "tavo: unsaved changes kept in " + shown_path;
+        EXPECT_TRUE(s.wait_until(
+            [&](const std::vector<std::string>& rows) {
+                std::string shown;
+                for (const std::string& r : rows)
+                    shown += r;
+                return shown == said;
+            },
+            said));
+    }
+    fs::remove_all(data);
+}
+
 TEST(Terminal, BackAtFullSizeAfterARefusedQuitTheProgramGoesOn) {
     Launch l;
     l.env = {"TAVO_BACKUPS=off"};
