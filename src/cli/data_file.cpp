@@ -7,19 +7,11 @@
 #include "model/image.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cerrno>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
-
-namespace {
-// The split as the hardware form allows it.
-constexpr double split_limit = 99.9;
-} // namespace
 
 bool path_exists(const std::string& path) {
     std::error_code error;
@@ -28,7 +20,7 @@ bool path_exists(const std::string& path) {
 
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why) {
     // Read as the screen reads a data file: never a FIFO or a device.
-    FileRead read = read_data_file(path.c_str());
+    FileRead read = read_data_bytes(path.c_str());
     if (read.result.ok()) return std::move(read.file);
     const int error = read.result.error;
     if (read.result.step == Reading::not_opened && error == ENOENT)
@@ -38,14 +30,6 @@ std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& w
     else
         why = "cannot be read" + because(read.result);
     return std::nullopt;
-}
-
-std::optional<double> stored_split(std::span<const uint8_t> bytes) {
-    if (bytes.size() < data_file_size) return std::nullopt;
-    uint64_t bits = 0;
-    for (size_t i = 0; i < split_size; ++i)
-        bits |= uint64_t(bytes[eeprom_size + i]) << (8 * i);
-    return std::bit_cast<double>(bits);
 }
 
 double default_split(int band) {
@@ -71,8 +55,7 @@ void load_data(const FileBytes& file, Document& doc) {
     std::copy_n(file.bytes.begin(), eeprom_size, doc.eeprom_data.begin());
     doc.extract(doc.eeprom_data);
     doc.hardware.split = default_split(doc.hardware.band);
-    if (const auto split = stored_split(file.bytes); split && std::isfinite(*split))
-        doc.hardware.split = std::clamp(*split, -split_limit, split_limit);
+    if (const auto split = split_in_force(file.bytes)) doc.hardware.split = *split;
 }
 
 bool load_data_file(const std::string& path, Document& doc, std::string& why, FileBytes* read) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/file_io.h"
+#include "files/files.h"
 #include "model/document.h"
 
 #include <cstdint>
@@ -20,9 +21,6 @@ bool path_exists(const std::string& path);
 // be read, and `why` then says so: "does not exist", "is not a file", or
 // "cannot be read" and the cause.
 std::optional<FileBytes> read_file_bytes(const std::string& path, std::string& why);
-
-// The default split after the image, when the file holds one (bytes 70 to 77).
-std::optional<double> stored_split(std::span<const uint8_t> bytes);
 
 // The split a band's defaults give: 0.0 MHz for VHF, 5.0 MHz for UHF.
 double default_split(int band);

@@ -82,13 +82,6 @@ std::array<uint8_t, split_size> encode_split(double split) {
     return bytes;
 }
 
-double decode_split(const std::array<uint8_t, split_size>& bytes) {
-    uint64_t bits = 0;
-    for (size_t i = 0; i < split_size; ++i)
-        bits |= uint64_t(bytes[i]) << (8 * i);
-    return std::bit_cast<double>(bits);
-}
-
 // The current data, named after the file they go to. The image in memory
 // becomes the one built for the file once the file could be made.
 Written save_current(Document& doc, const Settings& settings, const char* name) {
@@ -113,8 +106,22 @@ WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_si
     return write_whole_file(name, bytes);
 }
 
-FileRead read_data_file(const char* name) {
+FileRead read_data_bytes(const char* name) {
     return read_file_start(name, data_file_size);
+}
+
+std::optional<double> stored_split(std::span<const uint8_t> bytes) {
+    if (bytes.size() < data_file_size) return std::nullopt;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < split_size; ++i)
+        bits |= uint64_t(bytes[eeprom_size + i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+std::optional<double> split_in_force(std::span<const uint8_t> bytes) {
+    const auto split = stored_split(bytes);
+    if (!split || !std::isfinite(*split)) return std::nullopt;
+    return std::clamp(*split, -split_limit, split_limit);
 }
 
 void disc_save(Document& doc, const Settings& settings) {
@@ -152,7 +159,7 @@ void disc_load(Document& doc, const Settings& settings) {
 }
 
 int disc_read(Document& doc, const Settings& settings, const char* name) {
-    const FileRead read = read_data_file(name);
+    const FileRead read = read_data_bytes(name);
     if (read.result.step == Reading::not_opened) {
         char text[160];
         std::snprintf(text, sizeof text, "PROBLEM OPENING FILE\n    %s\n\n   PRESS ANY KEY",
@@ -166,14 +173,8 @@ int disc_read(Document& doc, const Settings& settings, const char* name) {
         show_notice(settings, 8, 20, "PROBLEM READING FROM FILE");
         return 0;
     }
-    // A file cut inside the split keeps the split in force; so does a value
-    // that is no number. Out of range it is held to what the form allows.
-    if (bytes.size() == data_file_size) {
-        std::array<uint8_t, split_size> split;
-        std::copy_n(bytes.begin() + eeprom_size, split_size, split.begin());
-        const double value = decode_split(split);
-        if (std::isfinite(value)) doc.hardware.split = std::clamp(value, -split_limit, split_limit);
-    }
+    // A file cut inside the split keeps the split in force.
+    if (const auto split = split_in_force(bytes)) doc.hardware.split = *split;
     std::copy_n(bytes.begin(), eeprom_size, doc.eeprom_data.begin());
     doc.data_edited = 0;
     return 1;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 inline constexpr std::size_t split_size = 8; // an IEEE double, least significant byte first
@@ -17,7 +18,14 @@ inline constexpr std::size_t data_file_size = 70 + split_size;
 WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
                             double split);
 // Reads the first data_file_size bytes of the data file `name` at most.
-FileRead read_data_file(const char* name);
+FileRead read_data_bytes(const char* name);
+// The split stored after the image in a data file's bytes; none when they
+// end before it.
+std::optional<double> stored_split(std::span<const uint8_t> bytes);
+// The split that opening the file puts in force: none when the file holds
+// none or a value that is no number; held to -99.9 .. +99.9 MHz, what the
+// hardware form allows.
+std::optional<double> split_in_force(std::span<const uint8_t> bytes);
 
 // FILES, SAVE and FILES, OPEN, on the data of doc.
 void disc_save(Document& doc, const Settings& settings);

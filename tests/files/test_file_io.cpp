@@ -48,7 +48,7 @@ TEST(FileIo, AReadSaysWhyItStopped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.before();
-        const FileRead read = read_data_file(c.name);
+        const FileRead read = read_data_bytes(c.name);
         platform::clear_injected_failures();
         EXPECT_EQ(read.result.step, c.step);
         EXPECT_EQ(read.result.error, c.error);
