@@ -24,7 +24,7 @@ bool is_control(char32_t cp) {
 
 } // namespace
 
-std::string printable(std::string_view bytes) {
+std::string printable(std::string_view bytes, bool utf8) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
@@ -32,7 +32,7 @@ std::string printable(std::string_view bytes) {
         // A byte that starts no character is escaped alone; a control as
         // all the bytes it is written with.
         const size_t length = c.length == 0 ? 1 : c.length;
-        if (c.length == 0 || is_control(c.cp))
+        if (c.length == 0 || is_control(c.cp) || (!utf8 && c.cp >= 0x80))
             escape(out, bytes.substr(i, length));
         else
             out.append(bytes.substr(i, length));

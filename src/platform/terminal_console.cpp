@@ -280,10 +280,10 @@ void TerminalConsole::update_size() {
                                "resize, or press Ctrl-C or q to quit", "Ctrl-C or q quits",
                                "q quits"},
                               term_cols_)
-            : longest_fitting(
-                  {platform::printable(quit_refused_) + "; Ctrl-C or q again quits anyway",
-                   "Ctrl-C or q again quits anyway", "q again quits"},
-                  term_cols_);
+            : longest_fitting({platform::printable(quit_refused_, glyphs_ == Glyphs::unicode) +
+                                   "; Ctrl-C or q again quits anyway",
+                               "Ctrl-C or q again quits anyway", "q again quits"},
+                              term_cols_);
     // With a single row, only how to leave.
     std::string text = "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[?25l";
     text += term_rows_ > 1 ? need + "\x1b[2;1H" + how : how;
@@ -301,7 +301,8 @@ void TerminalConsole::quit_at_size_message() {
     ending_ = true;
     restore_terminal();
     if (!quit.message.empty())
-        std::fprintf(stderr, "%s\n", platform::printable(quit.message).c_str());
+        std::fprintf(stderr, "%s\n",
+                     platform::printable(quit.message, glyphs_ == Glyphs::unicode).c_str());
     std::fflush(nullptr);
     ::_exit(quit.status);
 }

@@ -123,14 +123,22 @@ TEST(Terminal, CtrlCOrQAtTheSizeMessageQuitsKeepingUnsavedChanges) {
 }
 
 // The path said on leaving is shown as it is, UTF-8 and all, with a
-// control byte in it as an escape.
+// control byte in it as an escape; without a UTF-8 locale every byte past
+// ASCII is an escape too.
 TEST(Terminal, TheBackupPathSaidOnQuittingIsShownSafely) {
     const char* tmp = std::getenv("TMPDIR");
-    const fs::path data = fs::path(tmp && *tmp ? tmp : "/tmp") /
-                          ("tavo-d\xc3\xa5\x01ta-" + std::to_string(::getpid()));
-    fs::create_directories(data);
-    {
+    const std::string pid = std::to_string(::getpid());
+    const fs::path data = fs::path(tmp && *tmp ? tmp : "/tmp") / ("tavo-d\xc3\xa5\x01ta-" + pid);
+    const struct {
+        const char* lang;
+        const char* shown; // the directory's name as said
+    } cases[] = {{"C.UTF-8", "tavo-d\xc3\xa5\\x01ta-"}, {"C", "tavo-d\\xc3\\xa5\\x01ta-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        fs::remove_all(data);
+        fs::create_directories(data);
         Launch l;
+        l.lang = c.lang;
         l.env = {"XDG_DATA_HOME=" + data.string()};
         Session s(l);
         ASSERT_TRUE(s.to_main_screen());
@@ -145,9 +153,9 @@ TEST(Terminal, TheBackupPathSaidOnQuittingIsShownSafely) {
         for (const auto& f : fs::directory_iterator(data / "tavo/backups"))
             kept.push_back(f.path());
         ASSERT_EQ(kept.size(), 1u);
-        std::string shown_path = kept[0].string();
-        shown_path.replace(shown_path.find('\x01'), 1, "\\x01");
-        const std::string said = "tavo: unsaved changes kept in " + shown_path;
+        const std::string said = "tavo: unsaved changes kept in " + data.parent_path().string() +
+                                 "/" + c.shown + pid + "/tavo/backups/" +
+                                 kept[0].filename().string();
         EXPECT_TRUE(s.wait_until(
             [&](const std::vector<std::string>& rows) {
                 std::string shown;

@@ -33,4 +33,10 @@ TEST(Printable, ControlsAndBrokenUtf8BecomeEscapesTextStaysAsItIs) {
         EXPECT_EQ(platform::printable(c.in), c.shown) << c.in;
 }
 
+// Where the terminal takes no UTF-8, nothing past ASCII reaches it raw.
+TEST(Printable, WithoutUtf8EveryByteAboveAsciiIsAnEscape) {
+    EXPECT_EQ(platform::printable("caf\xc3\xa9 \xc4\x9b \x1b[2J ok", false),
+              "caf\\xc3\\xa9 \\xc4\\x9b \\x1b[2J ok");
+}
+
 } // namespace
