@@ -70,10 +70,10 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
     const std::string dir = backup_dir();
     if (dir.empty()) return {{BackedUp::no_home}, "", ""};
 
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (!std::filesystem::is_directory(dir, error))
-        return {{BackedUp::dir_not_made, error.value()}, "", dir};
+    std::error_code made, looked;
+    std::filesystem::create_directories(dir, made);
+    if (!std::filesystem::is_directory(dir, looked))
+        return {{BackedUp::dir_not_made, made ? made.value() : looked.value()}, "", dir};
 
     const std::tm* local = std::localtime(&when);
     if (!local) return {{BackedUp::no_local_time}, "", dir};
