@@ -117,6 +117,7 @@ class CriticalErrors {
   public:
     explicit CriticalErrors(const Settings& settings) : handler_(crit_err_handler) {
         crit_err_atr = settings.warning_atr;
+        crit_err_msg_atr = settings.msg_atr;
     }
     ~CriticalErrors() { handler_.previous(); }
     CriticalErrors(const CriticalErrors&) = delete;

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "tui/criterr.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 #include <cctype>
@@ -19,6 +20,7 @@ constexpr signed char no_colours[6] = {};
 } // namespace
 
 const signed char* crit_err_atr = no_colours;
+const signed char* crit_err_msg_atr = no_colours;
 
 namespace {
 
@@ -47,16 +49,11 @@ void write(platform::Console& con, int row, int col, const char* text, uint8_t a
         con.write_char(uint8_t(*text));
 }
 
-} // namespace
-
-int crit_err_handler(int drive, int, int code) {
-    platform::Console& con = platform::console();
+// Shows the box over the screen until R or C is pressed, answers the key and
+// puts back the cells it covered.
+int ask(platform::Console& con, int drive, int code) {
     const uint8_t normal = uint8_t(crit_err_atr[1]);
     const uint8_t high = uint8_t(crit_err_atr[2]);
-    const uint8_t attr_before = con.attr();
-    const int row_before = con.write_row(), col_before = con.write_col();
-
-    con.mouse_hide();
     con.copy_out(box_top, box_left, save_bottom, save_right, saved.data());
     fill(con, box_top, box_left, box_bottom, box_right, normal);
     fill(con, box_top + 1, save_right - 1, save_bottom, save_right, shadow_attr);
@@ -90,8 +87,24 @@ int crit_err_handler(int drive, int, int code) {
             break;
         }
     }
-
     con.copy_in(box_top, box_left, save_bottom, save_right, saved.data());
+    return answer;
+}
+
+} // namespace
+
+int crit_err_handler(int drive, int, int code, const char* reason) {
+    platform::Console& con = platform::console();
+    const uint8_t attr_before = con.attr();
+    const int row_before = con.write_row(), col_before = con.write_col();
+
+    con.mouse_hide();
+    int answer;
+    {
+        // The message line is put back after the box, as it was shown before it.
+        const zReasonLine why(reason ? reason : "", crit_err_msg_atr);
+        answer = ask(con, drive, code);
+    }
     con.set_attr(attr_before);
     con.set_write_pos(row_before, col_before);
     con.mouse_show();

@@ -6,39 +6,18 @@
 #include "tui/box.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
+#include "tui/reason_line.h"
 #include "tui/screen.h"
 #include "tui/waits.h"
 
 #include <string>
 
-namespace {
-
-constexpr const char* message_indent = "  ";
-// The message line's last column stays empty: writing it would scroll the line.
-constexpr size_t message_room = platform::screen_cols - 1 - 2;
-
-// The reason as the message line can hold it: control bytes of the device's
-// name made visible, and a long name cut at its front, so the cause at the
-// end is always seen.
-std::string for_message_line(const std::string& reason) {
-    std::string text;
-    for (const char c : reason)
-        text += uint8_t(c) < 0x20 || c == 0x7F ? '?' : c;
-    if (text.size() > message_room) text = "..." + text.substr(text.size() - (message_room - 3));
-    return message_indent + text;
-}
-
-} // namespace
-
 bool port_ready(const Settings& settings) {
     const platform::PortReason reason =
         init_port(settings.com_port, platform::com_device(settings.com_port));
     if (!reason) return true;
-    // Saved and put back, so the screen's own message returns with the box gone.
-    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr, 1);
-    line.rowcol(0, 0);
-    line.cleareol();
-    line.puts(for_message_line(platform::describe(reason)).c_str());
+    // Put back as the box goes, so the screen's own message returns.
+    const zReasonLine why(platform::describe(reason), settings.msg_atr);
     zNotice notice(8, 20, settings.warning_atr, "PROBLEM WITH COM PORT", 1);
     notice.wait();
     return false;

@@ -17,14 +17,11 @@ struct Injection {
 std::vector<Injection> injections;
 DeviceErrorHandler handler = nullptr;
 
-// The DOS critical-error code for a failure, or -1 when it is no device error
-// (a missing file, no permission, a full disk: the caller reports those).
-int dos_code(int err, FileOp op, detail::Device device) {
+// The DOS critical-error code for a failure of a file, or -1 when it is no
+// device error (a missing file, no permission, a full disk: the caller
+// reports those).
+int file_code(int err, FileOp op) {
     const bool writing = op == FileOp::write || op == FileOp::close;
-    if (device == detail::Device::printer) {
-        if (err == ENOSPC) return dos_out_of_paper;
-        return op == FileOp::open ? dos_not_ready : dos_write_fault;
-    }
     switch (err) {
     case EROFS:
         return dos_write_protected;
@@ -73,14 +70,16 @@ int injected_failure(FileOp op, std::string_view name, std::string_view other_na
     return 0;
 }
 
-bool offer_retry(int err, FileOp op, Device device) {
-    const int code = dos_code(err, op, device);
-    if (code < 0 || !handler) return false;
+bool offer_retry(int err, FileOp op, Device device, const PrinterTarget* printer) {
+    // Every failure of a printer is a device error.
+    const PrinterResult failed =
+        printer ? printer_failure(*printer, op, err) : PrinterResult{file_code(err, op), {}};
+    if (failed.code < 0 || !handler) return false;
     // AX as DOS passes it: bit 15 for a character device, bit 8 for a write.
     int ax = 0;
     if (device == Device::printer) ax |= 0x8000;
     if (op == FileOp::write || op == FileOp::close) ax |= 0x0100;
-    return handler(0, ax, code) == answer_retry;
+    return handler(0, ax, failed.code, describe(failed.reason).c_str()) == answer_retry;
 }
 
 } // namespace detail

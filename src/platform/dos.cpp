@@ -25,6 +25,7 @@ struct File::Impl {
     int fd = -1;
     Device device = Device::file;
     pid_t child = -1; // a printer command reading what is written
+    PrinterTarget printer_target;
     bool readable = false, writable = false, text = false, append = false;
     bool regular = false;
     bool eof = false, error = false, write_failed = false, written = false;
@@ -38,6 +39,10 @@ struct File::Impl {
     bool close();
     bool flush();
     bool put(const char* data, size_t size);
+    // What a printer's failures name; none for a file.
+    const PrinterTarget* printer() const {
+        return device == Device::printer ? &printer_target : nullptr;
+    }
     bool drop_read_ahead();
     int get_char();
     ssize_t fill();
@@ -48,11 +53,14 @@ bool File::Impl::flush() {
     size_t done = 0;
     bool ok = true;
     while (done < out.size()) {
-        const ssize_t n = retrying(FileOp::write, device, name, [&] {
-            if (child >= 0)
-                return detail::write_to_command(fd, out.data() + done, out.size() - done);
-            return ::write(fd, out.data() + done, out.size() - done);
-        });
+        const ssize_t n = retrying(
+            FileOp::write, device, name,
+            [&] {
+                if (child >= 0)
+                    return detail::write_to_command(fd, out.data() + done, out.size() - done);
+                return ::write(fd, out.data() + done, out.size() - done);
+            },
+            {}, printer());
         if (n <= 0) {
             ok = false;
             break;
@@ -152,7 +160,9 @@ bool File::Impl::close() {
     // Written data must reach the disk before the file is called good: a
     // write-back error shows up here, when it can still be retried.
     const bool sync = written && regular;
-    if (retrying(FileOp::close, device, name, [&] { return sync ? ::fsync(fd) : 0; }) != 0)
+    if (retrying(
+            FileOp::close, device, name, [&] { return sync ? ::fsync(fd) : 0; }, {}, printer()) !=
+        0)
         ok = false;
     if (::close(fd) != 0 && errno != EINTR) ok = false;
     fd = -1;
@@ -201,6 +211,7 @@ std::unique_ptr<File> File::open(const char* name, const char* mode) {
         if (sink.fd < 0) return nullptr;
         impl->fd = sink.fd;
         impl->child = sink.child;
+        impl->printer_target = sink.target;
         impl->device = Device::printer;
         impl->append = false;
         return std::unique_ptr<File>(new File(std::move(impl)));

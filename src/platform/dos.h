@@ -163,8 +163,10 @@ enum : int {
     dos_out_of_paper = 9
 };
 enum : int { answer_retry = 1, answer_fail = 3 };
-// handler(drive letter or 0 for a character device, AX, error code) -> answer
-using DeviceErrorHandler = int (*)(int drive, int ax, int code);
+// handler(drive letter or 0 for a character device, AX, error code, reason)
+// -> answer. The reason names the printer and what it did, for the message
+// line ("/dev/lp0: no such device"); empty when there is none.
+using DeviceErrorHandler = int (*)(int drive, int ax, int code, const char* reason);
 void set_device_error_handler(DeviceErrorHandler handler); // nullptr: errors simply fail
 DeviceErrorHandler device_error_handler();
 

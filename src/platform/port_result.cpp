@@ -7,10 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-// The group whose members may read and write `device`: the way in that a
-// dealer is usually missing (dialout for USB serial adapters).
 std::string opening_group(const std::string& device) {
     struct stat st {};
     if (stat(device.c_str(), &st) != 0 || st.st_gid == 0) return "";
@@ -18,8 +14,6 @@ std::string opening_group(const std::string& device) {
     const group* g = getgrgid(st.st_gid);
     return g && g->gr_name ? g->gr_name : "";
 }
-
-} // namespace
 
 std::string describe(const PortReason& reason) {
     std::string text = reason.device + ": ";

@@ -39,6 +39,11 @@ struct PortResult {
 // a caller that writes it to a terminal takes care of its control bytes.
 std::string describe(const PortReason& reason);
 
+// The group whose members may read and write `device`, the way in that a
+// user is usually missing (dialout for a USB serial adapter, lp for a
+// printer); empty when there is none besides root's.
+std::string opening_group(const std::string& device);
+
 // The reason an open(2) of `device` failing with `err` gives.
 PortReason open_failure(const std::string& device, int err);
 

@@ -145,10 +145,15 @@ PrinterSink open_printer(int number, const std::string& name) {
     PrinterSink sink;
     if (setting[0] == '|') {
         const auto words = split_words(setting.substr(1));
-        sink.fd = retrying(FileOp::open, Device::printer, name,
-                           [&] { return start_command(words, sink.child); });
+        sink.target = {words.empty() ? setting : words[0], true};
+        sink.fd = retrying(
+            FileOp::open, Device::printer, name, [&] { return start_command(words, sink.child); },
+            {}, &sink.target);
     } else {
-        sink.fd = retrying(FileOp::open, Device::printer, name, [&] { return open_path(setting); });
+        sink.target = {setting, false};
+        sink.fd = retrying(
+            FileOp::open, Device::printer, name, [&] { return open_path(setting); }, {},
+            &sink.target);
     }
     return sink;
 }

@@ -1,6 +1,8 @@
 // The printer ports behind the names "lpt1" and "lpt2".
 #pragma once
 
+#include "platform/printer_result.h"
+
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
@@ -11,10 +13,11 @@ namespace platform::detail {
 int printer_number(const char* name);
 
 // What a printer port writes to: a device or file, or the standard input of
-// a command (then `child` is its process).
+// a command (then `child` is its process), and what its failures name.
 struct PrinterSink {
     int fd = -1;
     pid_t child = -1;
+    PrinterTarget target;
 };
 
 // Opens printer `number` for writing; fd stays -1 when it cannot be opened

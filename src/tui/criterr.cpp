@@ -11,9 +11,9 @@ namespace {
 platform::DeviceErrorHandler before_hook = nullptr;
 
 // The platform calls this for every device error while the hook is in place.
-int entry(int drive, int ax, int code) {
+int entry(int drive, int ax, int code, const char* reason) {
     // Without a handler nothing can be asked: the operation fails.
-    return zCEHandler::useptr ? zCEHandler::useptr(drive, ax, code) : platform::answer_fail;
+    return zCEHandler::useptr ? zCEHandler::useptr(drive, ax, code, reason) : platform::answer_fail;
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-// handler(drive letter or 0 for a character device, AX, error code) -> the
-// answer: 1 retry, 3 fail.
-using ce_handler_t = int (*)(int drive, int ax, int code);
+// handler(drive letter or 0 for a character device, AX, error code, the
+// reason for the message line or empty) -> the answer: 1 retry, 3 fail.
+using ce_handler_t = int (*)(int drive, int ax, int code, const char* reason);
 
 // The DOS error code of the last device error the user cancelled, left by
 // the handler; the operations that probe a device test it and clear it to 0.

@@ -54,7 +54,7 @@ TEST_F(CritErr, BoxWithShadowOverTheScreenAndTheScreenPutBackExactly) {
         EXPECT_EQ(screen.attr_at(12, 26), cells_before[12 * 80 + 26] >> 8);
     });
     screen.type("r");
-    EXPECT_EQ(crit_err_handler('a', 0, 2), 1);
+    EXPECT_EQ(crit_err_handler('a', 0, 2, ""), 1);
     EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(cells(), cells_before);
     EXPECT_EQ(screen.mouse_hide_count(), 0);
@@ -78,7 +78,7 @@ TEST_F(CritErr, OnlyROrCEndTheBoxInEitherCase) {
         }
         screen.key(key::esc);
         screen.type(keys.substr(keys.size() - 1));
-        EXPECT_EQ(crit_err_handler(0, 0, 7), c.answer);
+        EXPECT_EQ(crit_err_handler(0, 0, 7, ""), c.answer);
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(crit_err_flag, c.flag);
         EXPECT_EQ(chirps() - chirps_before, c.chirps + 1); // Esc chirps too
@@ -110,7 +110,7 @@ TEST_F(CritErr, TitleOnlyForADriveAndATextForEveryCode) {
                       blanks(left) + c.message + blanks(25 - left - c.message.size()));
         });
         screen.type("c");
-        EXPECT_EQ(crit_err_handler(c.drive, 0, c.code), 3);
+        EXPECT_EQ(crit_err_handler(c.drive, 0, c.code, ""), 3);
         EXPECT_TRUE(screen.script_empty());
         EXPECT_EQ(crit_err_flag, c.code);
     }

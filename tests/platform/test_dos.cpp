@@ -187,7 +187,7 @@ struct HandlerCall {
 std::vector<HandlerCall> calls;
 int answer = platform::answer_fail;
 
-int record_handler(int drive, int ax, int code) {
+int record_handler(int drive, int ax, int code, const char*) {
     calls.push_back({drive, ax, code});
     return answer;
 }

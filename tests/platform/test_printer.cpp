@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -22,13 +23,15 @@ std::string slurp(const std::string& path) {
 }
 
 std::vector<int> codes;
+std::vector<std::string> reasons;
 int answer = platform::answer_fail;
 const char* make_on_retry = nullptr; // a file the handler creates before it retries
 
-int printer_handler(int drive, int ax, int code) {
+int printer_handler(int drive, int ax, int code, const char* reason) {
     EXPECT_EQ(drive, 0);
     EXPECT_NE(ax & 0x8000, 0) << "a printer is a character device";
     codes.push_back(code);
+    reasons.push_back(reason);
     if (make_on_retry) std::ofstream{make_on_retry};
     return answer;
 }
@@ -37,6 +40,7 @@ class Printer : public ::testing::Test {
   protected:
     void SetUp() override {
         codes.clear();
+        reasons.clear();
         answer = platform::answer_fail;
         make_on_retry = nullptr;
         platform::set_device_error_handler(printer_handler);
@@ -84,20 +88,75 @@ TEST_F(Printer, CommandThatStopsReadingIsAWriteFault) {
     // "head" takes part of a write before it goes away, "true" takes none.
     for (const char* setting : {"|true", "|head -c 1"}) {
         codes.clear();
+        reasons.clear();
         setenv("TAVO_LPT1", setting, 1);
         EXPECT_FALSE(print("lpt1", std::string(256 * 1024, 'x'))) << setting;
         ASSERT_FALSE(codes.empty()) << setting;
         EXPECT_EQ(codes[0], platform::dos_write_fault) << setting;
+        EXPECT_EQ(reasons[0],
+                  std::string(setting + 1, std::strcspn(setting + 1, " ")) + ": stopped reading");
     }
 }
 
-TEST_F(Printer, UnopenablePrinterIsNotReady) {
-    for (const char* setting : {"/no/such/lp0", "|no-such-printer-command"}) {
-        codes.clear();
-        setenv("TAVO_LPT1", setting, 1);
-        EXPECT_FALSE(platform::File::open("lpt1", "w")) << setting;
-        EXPECT_EQ(codes, std::vector<int>{platform::dos_not_ready}) << setting;
+// The reason the printer gives when `setting` cannot be opened, with the
+// handler's code, asked as the unprivileged user "nobody" when the test runs
+// as root (root opens a file of mode 000 all the same).
+std::string unopenable_as_user(const std::string& setting) {
+    codes.clear();
+    reasons.clear();
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
+        setenv("TAVO_LPT1", setting.c_str(), 1);
+        const bool opened = platform::File::open("lpt1", "w") != nullptr;
+        const std::string got =
+            opened || codes.empty() ? "opened" : std::to_string(codes[0]) + " " + reasons[0];
+        (void)!write(report[1], got.data(), got.size());
+        _exit(0);
     }
+    close(report[1]);
+    std::string got;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(report[0], buffer, sizeof buffer)) > 0)
+        got.append(buffer, size_t(n));
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    return got;
+}
+
+// Not ready, with the device or command and what it did as the reason.
+TEST_F(Printer, UnopenablePrinterIsNotReadyAndSaysWhy) {
+    ASSERT_EQ(mkfifo("lp.fifo", 0600), 0);
+    std::ofstream("locked.prn");
+    ASSERT_EQ(chmod("locked.prn", 0), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0); // the user reaches the file itself
+    const std::string fifo = dir.file("lp.fifo"), locked = dir.file("locked.prn");
+    const struct {
+        std::string setting;
+        std::string reason;
+    } cases[] = {
+        {"/no/such/lp0", "/no/such/lp0: no such device"},
+        {fifo, fifo + ": not ready (nobody is reading)"},
+        {"|no-such-printer-command -P x",
+         "no-such-printer-command: cannot be run (no such file or directory)"},
+        {"|" + locked, locked + ": cannot be run (permission denied)"},
+        {"/", "/: is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        codes.clear();
+        reasons.clear();
+        setenv("TAVO_LPT1", c.setting.c_str(), 1);
+        EXPECT_FALSE(platform::File::open("lpt1", "w"));
+        EXPECT_EQ(codes, std::vector<int>{platform::dos_not_ready});
+        EXPECT_EQ(reasons, std::vector<std::string>{c.reason});
+    }
+    EXPECT_EQ(unopenable_as_user(locked),
+              std::to_string(platform::dos_not_ready) + " " + locked + ": permission denied");
 }
 
 // A FIFO nobody reads is a printer that does not answer: not ready at once,
@@ -155,6 +214,7 @@ TEST_F(Printer, FullDeviceIsOutOfPaper) {
     setenv("TAVO_LPT1", "/dev/full", 1);
     EXPECT_FALSE(print("lpt1"));
     EXPECT_EQ(codes, std::vector<int>{platform::dos_out_of_paper});
+    EXPECT_EQ(reasons, std::vector<std::string>{"/dev/full: no space left on device"});
 }
 
 } // namespace

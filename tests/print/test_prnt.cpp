@@ -90,9 +90,9 @@ struct DialogCall {
 std::vector<DialogCall> dialog_calls;
 platform::HeadlessConsole* shown = nullptr;
 
-int watched_dialog(int drive, int ax, int code) {
+int watched_dialog(int drive, int ax, int code, const char* reason) {
     dialog_calls.push_back({drive, code, shown->text(9, 27, 24) == "PRINTING ... PLEASE WAIT"});
-    return crit_err_handler(drive, ax, code);
+    return crit_err_handler(drive, ax, code, reason);
 }
 
 class PrintOut : public test::ToolkitTest {
@@ -291,6 +291,49 @@ TEST_F(PrintOutWithDialog, MissingPrinterShowsTheDialogAndCancelPrintsNothing) {
     EXPECT_EQ(read_all(lpt1), "");
     EXPECT_EQ(read_all(lpt2), "old");
     expect_screen_restored();
+}
+
+// The cause goes on the message line while the box, as ever, says NOT READY;
+// the line's own message comes back with the screen.
+TEST_F(PrintOutWithDialog, MissingPrinterSaysWhyOnTheMessageLineBesideTheBox) {
+    const signed char message[6] = {2, 0x1E, 0x1F, 0, 0, 0};
+    std::memcpy(settings.msg_atr, message, sizeof message);
+    const signed char* const box_colours = crit_err_atr;
+    const signed char* const line_colours = crit_err_msg_atr;
+    crit_err_atr = settings.warning_atr;
+    crit_err_msg_atr = settings.msg_atr;
+    platform::Console& con = platform::console();
+    con.set_attr(0x70);
+    con.set_write_pos(platform::screen_rows - 1, 0);
+    for (const char c : std::string("  F1 HELP"))
+        con.write_char(uint8_t(c));
+    before[size_t(platform::screen_rows - 1)] = screen().row_text(platform::screen_rows - 1);
+    const uint8_t line_attr = screen().attr_at(platform::screen_rows - 1, 0);
+
+    const std::string missing = dir.file("no-such-printer");
+    use_printers(missing, lpt2);
+    screen().key(key::enter);
+    std::string box_row, reason_row;
+    uint8_t reason_attr = 0;
+    screen().look([&] {
+        box_row = screen().row_text(9);
+        reason_row = screen().row_text(platform::screen_rows - 1);
+        reason_attr = screen().attr_at(platform::screen_rows - 1, 2);
+    });
+    screen().type("c");
+    printout(doc, settings);
+    EXPECT_TRUE(screen().script_empty());
+    crit_err_atr = box_colours;
+    crit_err_msg_atr = line_colours;
+
+    ASSERT_EQ(dialog_calls.size(), 1u);
+    EXPECT_EQ(box_row.substr(26, 27),
+              "\xBA" + std::string(8, ' ') + "NOT READY" + std::string(8, ' ') + "\xBA");
+    const std::string why = "  " + missing + ": no such device";
+    EXPECT_EQ(reason_row, why + std::string(80 - why.size(), ' '));
+    EXPECT_EQ(reason_attr, 0x1E);
+    expect_screen_restored();
+    EXPECT_EQ(screen().attr_at(platform::screen_rows - 1, 0), line_attr);
 }
 
 TEST_F(PrintOutWithDialog, DeviceErrorsRetriedOrCancelled) {

@@ -21,13 +21,13 @@ int answer(const char* who, int drive, int code) {
     answers.erase(answers.begin());
     return a;
 }
-int first_handler(int drive, int, int code) {
+int first_handler(int drive, int, int code, const char*) {
     return answer("first", drive, code);
 }
-int second_handler(int drive, int, int code) {
+int second_handler(int drive, int, int code, const char*) {
     return answer("second", drive, code);
 }
-int outside_hook(int drive, int, int code) {
+int outside_hook(int drive, int, int code, const char*) {
     return answer("outside", drive, code);
 }
 
@@ -48,15 +48,15 @@ TEST_F(CEHandler, TheLastHandlerAnswersAndPreviousUnwindsToTheHookFoundFirst) {
     zCEHandler first(first_handler);
     const platform::DeviceErrorHandler hook = platform::device_error_handler();
     ASSERT_NE(hook, outside_hook);
-    hook(0, 0, 2);
+    hook(0, 0, 2, "");
 
     zCEHandler second(second_handler);
     EXPECT_EQ(platform::device_error_handler(), hook); // hooked once only
-    hook(0, 0x0100, 10);
+    hook(0, 0x0100, 10, "");
 
     second.previous();
     EXPECT_EQ(zCEHandler::useptr, first_handler);
-    hook(0, 0, 11);
+    hook(0, 0, 11, "");
 
     first.previous();
     EXPECT_EQ(zCEHandler::useptr, nullptr);
