@@ -10,44 +10,17 @@
 // terminal shows as it is, with no control byte and no broken UTF-8, however
 // the CSV's cells are made; and a plan written once comes back the same
 // through export-csv and import-csv again.
-#include "cli/cli.h"
 #include "files/files.h"
 #include "model/channels.h"
 #include "model/document.h"
 #include "model/hardware.h"
-#include "platform/printable.h"
+#include "rq540_run.h"
 #include "support.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <span>
-#include <sstream>
 #include <string>
-#include <vector>
-
-namespace {
-
-struct Run {
-    int status;
-    std::string out, err;
-};
-
-Run rq540_run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Io io{out, err, false};
-    const int status = rq540(args, io);
-    return {status, out.str(), err.str()};
-}
-
-// Each line is one a terminal shows as it stands.
-bool plain_text(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (platform::printable(line) != line) return false;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -56,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* band = data[0] % 2 ? "uhf" : "vhf";
     fuzz::write_file("in.csv", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
 
-    const Run first = rq540_run({"import-csv", "in.csv", "new.ch", "--band", band});
+    const fuzz::Run first = fuzz::rq540_run({"import-csv", "in.csv", "new.ch", "--band", band});
     fuzz::check(first.status == exit_ok || first.status == exit_faults,
                 "import-csv ended other than written or refused");
-    fuzz::check(plain_text(first.err), "a control byte or broken UTF-8 on the error output");
+    fuzz::check(fuzz::plain_text(first.err), "a control byte or broken UTF-8 on the error output");
     const std::string written = fuzz::read_file("new.ch");
     if (first.status != exit_ok) {
         fuzz::check(!std::filesystem::exists("new.ch"), "a refused CSV left a data file");
@@ -67,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::check(written.size() == data_file_size, "the data file written is not whole");
 
-    const Run exported = rq540_run({"export-csv", "new.ch"});
+    const fuzz::Run exported = fuzz::rq540_run({"export-csv", "new.ch"});
     fuzz::check(exported.status == exit_ok, "the file written cannot be exported");
     Document doc;
     doc.extract(std::span<const uint8_t, eeprom_size>(
@@ -80,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::write_file("again.csv", exported.out);
     // The image holds the file's name, so the plan goes back under the same one.
-    const Run again = rq540_run({"import-csv", "again.csv", "new.ch", "--band", band, "--force"});
+    const fuzz::Run again =
+        fuzz::rq540_run({"import-csv", "again.csv", "new.ch", "--band", band, "--force"});
     fuzz::check(again.status == exit_ok, "the export of an imported file is refused");
     fuzz::check(fuzz::read_file("new.ch") == written,
                 "export and import again changed the data file");

@@ -8,39 +8,13 @@
 // export-csv exactly when it holds at least the 70 bytes of an image, each
 // saying so with 3 otherwise; everything the three write is text a terminal shows as
 // it stands, with no control byte but the line ends and no broken UTF-8.
-#include "cli/cli.h"
 #include "files/files.h"
 #include "model/image.h"
-#include "platform/printable.h"
+#include "rq540_run.h"
 #include "support.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
-#include <vector>
-
-namespace {
-
-struct Run {
-    int status;
-    std::string out, err;
-};
-
-Run rq540_run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Io io{out, err, false};
-    const int status = rq540(args, io);
-    return {status, out.str(), err.str()};
-}
-
-bool plain_text(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (platform::printable(line) != line) return false;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ScratchDir scratch;
@@ -49,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool image = size >= eeprom_size;
     const bool data_file_length = size == data_file_size || size == eeprom_size;
 
-    const Run check = rq540_run({"check", "RADIO.CH"});
+    const fuzz::Run check = fuzz::rq540_run({"check", "RADIO.CH"});
     fuzz::check(check.status == exit_ok || check.status == exit_faults,
                 "check ended other than sound or faulty");
     fuzz::check(size == data_file_size || check.status == exit_faults,
@@ -57,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check((check.status == exit_ok) == (check.out == "RADIO.CH: no faults found\n"),
                 "check's status and its words differ");
 
-    const Run show = rq540_run({"show", "RADIO.CH"});
+    const fuzz::Run show = fuzz::rq540_run({"show", "RADIO.CH"});
     fuzz::check(show.status == (data_file_length ? exit_ok : exit_file),
                 "show took the file by the wrong rule");
-    const Run exported = rq540_run({"export-csv", "RADIO.CH"});
+    const fuzz::Run exported = fuzz::rq540_run({"export-csv", "RADIO.CH"});
     fuzz::check(exported.status == (image ? exit_ok : exit_file),
                 "export-csv took the file by the wrong rule");
 
-    for (const Run* r : {&check, &show, &exported})
-        fuzz::check(plain_text(r->out) && plain_text(r->err),
+    for (const fuzz::Run* r : {&check, &show, &exported})
+        fuzz::check(fuzz::plain_text(r->out) && fuzz::plain_text(r->err),
                     "a control byte or broken UTF-8 in the output");
     return 0;
 }

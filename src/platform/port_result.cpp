@@ -15,6 +15,16 @@ std::string opening_group(const std::string& device) {
     return g && g->gr_name ? g->gr_name : "";
 }
 
+std::string error_words(int error) {
+    std::string why = std::strerror(error);
+    if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = char(why[0] - 'A' + 'a');
+    return why;
+}
+
+std::string permission_words(const std::string& group) {
+    return group.empty() ? "permission denied" : "permission denied (join the " + group + " group)";
+}
+
 std::string describe(const PortReason& reason) {
     std::string text = reason.device + ": ";
     switch (reason.fault) {
@@ -23,9 +33,7 @@ std::string describe(const PortReason& reason) {
     case PortFault::no_device:
         return text + "no such device";
     case PortFault::permission:
-        text += "permission denied";
-        if (!reason.group.empty()) text += " (join the " + reason.group + " group)";
-        return text;
+        return text + permission_words(reason.group);
     case PortFault::in_use:
         return text + "in use by another program";
     case PortFault::not_serial:
@@ -35,9 +43,7 @@ std::string describe(const PortReason& reason) {
     case PortFault::other:
         break;
     }
-    std::string why = std::strerror(reason.error);
-    if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = char(why[0] - 'A' + 'a');
-    return text + why;
+    return text + error_words(reason.error);
 }
 
 PortReason open_failure(const std::string& device, int err) {

@@ -39,6 +39,12 @@ struct PortResult {
 // a caller that writes it to a terminal takes care of its control bytes.
 std::string describe(const PortReason& reason);
 
+// The words a device's reasons share: errno's text starting in lower case
+// ("no space left on device"), and "permission denied" with the hint to
+// join `group` when there is one.
+std::string error_words(int error);
+std::string permission_words(const std::string& group);
+
 // The group whose members may read and write `device`, the way in that a
 // user is usually missing (dialout for a USB serial adapter, lp for a
 // printer); empty when there is none besides root's.

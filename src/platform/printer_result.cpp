@@ -3,7 +3,6 @@
 #include "platform/port_result.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace platform {
@@ -36,11 +35,6 @@ PrinterFault fault_of(const PrinterTarget& target, FileOp op, int err) {
     }
 }
 
-std::string lower_first(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 std::string describe(const PrinterReason& reason) {
@@ -51,19 +45,17 @@ std::string describe(const PrinterReason& reason) {
     case PrinterFault::no_device:
         return text + "no such device";
     case PrinterFault::permission:
-        text += "permission denied";
-        if (!reason.group.empty()) text += " (join the " + reason.group + " group)";
-        return text;
+        return text + permission_words(reason.group);
     case PrinterFault::no_reader:
         return text + "not ready (nobody is reading)";
     case PrinterFault::cannot_run:
-        return text + "cannot be run (" + lower_first(std::strerror(reason.error)) + ")";
+        return text + "cannot be run (" + error_words(reason.error) + ")";
     case PrinterFault::stopped_reading:
         return text + "stopped reading";
     case PrinterFault::other:
         break;
     }
-    return text + lower_first(std::strerror(reason.error));
+    return text + error_words(reason.error);
 }
 
 PrinterResult printer_failure(const PrinterTarget& target, FileOp op, int err) {
