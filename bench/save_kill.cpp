@@ -4,7 +4,8 @@
 //
 // Each run starts from a whole old file, lets a child process save a new
 // one over it with the program's own writer, and kills the child with
-// SIGKILL after a random pause somewhere within the time a save takes. The
+// SIGKILL after a random pause, from the moment the child starts saving,
+// somewhere within the time a save takes. The
 // file must then be the old one or the new one, whole; a temporary left by
 // the killed save must go with the next save. Figures are printed as
 // "name value" lines.
@@ -72,8 +73,21 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<long> pause_us(0, save_us * 3 / 2 + 50);
     int old_whole = 0, new_whole = 0, other = 0, temporaries_left = 0, temporaries_kept = 0;
     for (int run = 0; run < runs; ++run) {
+        // The pause starts when the child is about to save, not at the fork,
+        // so that the kills fall within the save whatever a fork costs.
+        int ready[2];
+        if (pipe(ready) != 0) return 1;
         const pid_t child = fork();
-        if (child == 0) _exit(save(new_image, 2.0) ? 0 : 1);
+        if (child == 0) {
+            close(ready[0]);
+            const char go = 1;
+            if (write(ready[1], &go, 1) != 1) _exit(1);
+            _exit(save(new_image, 2.0) ? 0 : 1);
+        }
+        close(ready[1]);
+        char go = 0;
+        if (read(ready[0], &go, 1) != 1) return 1;
+        close(ready[0]);
         const timespec pause{0, pause_us(random) * 1000};
         nanosleep(&pause, nullptr);
         kill(child, SIGKILL);
