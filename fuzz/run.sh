@@ -43,7 +43,11 @@ fi
 # disk that costs more than the code under test, so they work in memory when
 # the machine has a tmpfs to spare.
 scratch="$(mktemp -d /dev/shm/tavo-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+# A run that is stopped stops its fuzz processes before their scratch
+# directories go: one left running there would fail and save its input as
+# a crash.
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
 logs="$build/fuzz/logs"
 mkdir -p "$logs"
 
