@@ -4,8 +4,11 @@
 set -eu
 
 # dpkg-dev and file: dpkg-shlibdeps for the package; ncurses-bin: tic for the
-# terminal tests; xterm, xvfb and xdotool: the test in a real xterm.
-need=(g++ cmake make libgtest-dev libgmock-dev tmux dpkg-dev file ncurses-bin xterm xvfb xdotool)
+# terminal tests; xterm, xvfb and xdotool: the test in a real xterm;
+# libsqlite3-dev, nettle-dev and nlohmann-json3-dev: the ledger's database,
+# its hashes and the commands' JSON; sqlite3: the tests look into a ledger.
+need=(g++ cmake make pkg-config libgtest-dev libgmock-dev tmux dpkg-dev file ncurses-bin xterm xvfb
+      xdotool libsqlite3-dev nettle-dev nlohmann-json3-dev sqlite3)
 for extra in "$@"; do need+=("$extra"); done
 # The programs the CSV tests check rq540 against; where one cannot be
 # installed, its tests are skipped rather than the build stopped.
