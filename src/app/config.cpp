@@ -97,5 +97,5 @@ WriteResult write_config(const Settings& settings) {
         std::memcpy(&bytes[2 + 5 * s], settings.colour_sets()[size_t(s)], 5);
 
     if (left_alone) return {Written::not_created, left_alone};
-    return write_whole_file(config_name, bytes, "w");
+    return write_whole_file(config_name, bytes, "w", platform::AtLink::follow_own);
 }

@@ -167,7 +167,7 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
 
     doc.globals.chan = imported.chan;
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
-    if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split);
+    if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split, platform::AtLink::follow);
         written.step != Written::ok) {
         complain(io, me) << platform::printable(path) << " cannot be written" << because(written)
                          << "\n";

@@ -237,7 +237,7 @@ int run_read(std::span<const std::string> args, Io& io) {
     // The wire carries no split; the band for its default comes from the image.
     const double stored_split = split ? *split : default_split(plan_of_image(image).hardware.band);
     const std::string backup = back_up(io, me, image, stored_split, "read");
-    if (const WriteResult written = write_data_file(path->c_str(), image, stored_split);
+    if (const WriteResult written = write_data_file(path->c_str(), image, stored_split, platform::AtLink::follow);
         written.step != Written::ok) {
         complain(io, me) << platform::printable(*path) << " cannot be written" << because(written);
         if (!backup.empty())

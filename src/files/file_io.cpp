@@ -28,9 +28,10 @@ FileRead read_file_start(const char* name, std::size_t most, const char* mode) {
     return read;
 }
 
-WriteResult write_whole_file(const char* name, std::span<const uint8_t> bytes, const char* mode) {
+WriteResult write_whole_file(const char* name, std::span<const uint8_t> bytes, const char* mode,
+                             platform::AtLink at_link) {
     errno = 0;
-    auto whole = platform::WholeFile::create(name, mode);
+    auto whole = platform::WholeFile::create(name, mode, at_link);
     if (!whole) return {Written::not_created, errno};
     if (whole->file().write(bytes.data(), 1, bytes.size()) == bytes.size() && whole->commit())
         return {};

@@ -4,6 +4,8 @@
 // status word.
 #pragma once
 
+#include "platform/whole_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -48,8 +50,11 @@ FileRead read_file_start(const char* name, std::size_t most, const char* mode = 
 
 // Writes `bytes` as the whole file `name` (see platform::WholeFile): an old
 // file stays whole until the new one is, and after a failure the temporary
-// file is gone. not_created when the temporary could not be made.
+// file is gone. not_created when the temporary could not be made (a link
+// to follow that leads nowhere among the causes). `at_link` says what a
+// symbolic link at `name` means: a name the user gave follows it.
 enum class Written { ok, not_created, failed };
 using WriteResult = FileResult<Written>;
 WriteResult write_whole_file(const char* name, std::span<const uint8_t> bytes,
-                             const char* mode = "wb");
+                             const char* mode = "wb",
+                             platform::AtLink at_link = platform::AtLink::replace);

@@ -13,6 +13,7 @@
 #include "tui/button.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 #include <algorithm>
@@ -34,10 +35,13 @@ constexpr uint32_t saves_ok_ticks = 36; // about two seconds
 // The split as the hardware form allows it.
 constexpr double split_limit = 99.9;
 
-void show_notice(const Settings& settings, int row, int col, const char* text) {
+// The box, and beside it on the message line the reason when one is known.
+void show_notice(const Settings& settings, int row, int col, const char* text,
+                 const std::string& reason = "") {
     // A long file name moves the box left rather than off the screen.
     zNotice::howhigh(text);
     col = std::max(0, std::min(col, platform::screen_cols - zNotice::howwide()));
+    const zReasonLine why(reason, settings.msg_atr);
     zNotice notice(row, col, settings.warning_atr, text);
     notice.wait();
 }
@@ -83,11 +87,13 @@ std::array<uint8_t, split_size> encode_split(double split) {
 }
 
 // The current data, named after the file they go to. The image in memory
-// becomes the one built for the file once the file could be made.
-Written save_current(Document& doc, const Settings& settings, const char* name) {
+// becomes the one built for the file once the file could be made. The name
+// is the user's: a link there is followed.
+WriteResult save_current(Document& doc, const Settings& settings, const char* name) {
     const Image image = doc.format(name, settings.privilege);
-    const Written result = write_data_file(name, image, doc.hardware.split).step;
-    if (result != Written::not_created) doc.eeprom_data = image;
+    const WriteResult result =
+        write_data_file(name, image, doc.hardware.split, platform::AtLink::follow);
+    if (result.step != Written::not_created) doc.eeprom_data = image;
     return result;
 }
 
@@ -98,12 +104,12 @@ void set_current_file(Document& doc, const char* name) {
 } // namespace
 
 WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
-                            double split) {
+                            double split, platform::AtLink at_link) {
     std::array<uint8_t, data_file_size> bytes;
     std::copy(image.begin(), image.end(), bytes.begin());
     const auto split_bytes = encode_split(split);
     std::copy(split_bytes.begin(), split_bytes.end(), bytes.begin() + eeprom_size);
-    return write_whole_file(name, bytes);
+    return write_whole_file(name, bytes, "wb", at_link);
 }
 
 FileRead read_data_bytes(const char* name) {
@@ -131,14 +137,14 @@ void disc_save(Document& doc, const Settings& settings) {
 
     // A pattern accepted with OK names no file; creating it would make one
     // that every later search takes for a pattern.
-    const Written result =
-        std::strpbrk(name, "*?") ? Written::not_created : save_current(doc, settings, name);
-    if (result == Written::not_created) {
-        show_notice(settings, 8, 20, "PROBLEM OPENING FILE");
+    const WriteResult result = std::strpbrk(name, "*?") ? WriteResult{Written::not_created}
+                                                        : save_current(doc, settings, name);
+    if (result.step == Written::not_created) {
+        show_notice(settings, 8, 20, "PROBLEM OPENING FILE", describe(result));
         return;
     }
-    if (result == Written::failed) {
-        show_notice(settings, 8, 20, "PROBLEM WRITING TO FILE");
+    if (result.step == Written::failed) {
+        show_notice(settings, 8, 20, "PROBLEM WRITING TO FILE", describe(result));
         return;
     }
     set_current_file(doc, name);

@@ -16,7 +16,7 @@ inline constexpr std::size_t data_file_size = 70 + split_size;
 
 // Writes `image` and `split` as the whole file `name` (see write_whole_file).
 WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
-                            double split);
+                            double split, platform::AtLink at_link = platform::AtLink::replace);
 // Reads the first data_file_size bytes of the data file `name` at most.
 FileRead read_data_bytes(const char* name);
 // The split stored after the image in a data file's bytes; none when they

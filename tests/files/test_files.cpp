@@ -148,11 +148,13 @@ TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
         platform::FileOp op;
         int err;
         const char* dialog; // the device-error box first, or none
+        const char* reason; // on the message line beside the box
     } cases[] = {
-        {platform::FileOp::write, ENOSPC, nullptr},
-        {platform::FileOp::write, EIO, "WRTIE FAULT"},
-        {platform::FileOp::close, EIO, "WRTIE FAULT"},
-        {platform::FileOp::rename, EACCES, nullptr},
+        {platform::FileOp::write, ENOSPC, nullptr, "No space left on device"},
+        {platform::FileOp::write, EIO, "WRTIE FAULT", "Input/output error"},
+        {platform::FileOp::close, EIO, "WRTIE FAULT", "Input/output error"},
+        {platform::FileOp::close, ENOSPC, nullptr, "No space left on device"},
+        {platform::FileOp::rename, EACCES, nullptr, "Permission denied"},
     };
     pattern_screen();
     const auto screen_before = cells();
@@ -168,6 +170,7 @@ TEST_F(DataFile, AFailedSaveKeepsTheOldFileWhole) {
             screen.type("c");
         }
         expect_shown(9, 22, "PROBLEM WRITING TO FILE");
+        expect_shown(24, 0, std::string("  ") + c.reason + "  ");
         screen.key(key::enter);
         disc_save(doc, settings);
         EXPECT_TRUE(screen.script_empty());
@@ -201,6 +204,48 @@ TEST_F(DataFile, WriteProtectedAsksAndRetriesOrGivesUp) {
         EXPECT_EQ(crit_err_flag, retried ? 5 : 0);
         EXPECT_STREQ(doc.curr_file, retried ? "NEW.CH" : "before.ch");
         std::strcpy(doc.curr_file, "before.ch");
+    }
+    handler.previous();
+}
+
+// A read-only disk answers EROFS to every unlink and every create, the
+// unlink of a temporary that is not there included: one write asks once for
+// each attempt, and one Cancel ends it.
+TEST_F(DataFile, OneDialogForEachAttemptOnAReadOnlyDisk) {
+    zCEHandler handler(crit_err_handler);
+    const struct {
+        const char* answers; // to each WRITE PROTECTED box in turn
+        int read_only_creates; // how many creates fail before the disk is writable
+        bool saved;
+    } cases[] = {
+        {"c", 100, false},
+        {"rc", 100, false},
+        {"rrc", 100, false},
+        {"r", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        std::filesystem::remove(dir.file("NEW.CH"));
+        std::strcpy(doc.curr_file, "before.ch");
+        platform::inject_failure(platform::FileOp::remove, EROFS, 100);
+        platform::inject_failure(platform::FileOp::open, EROFS, c.read_only_creates, "NEW.CH");
+        choose("NEW.CH");
+        for (const char* answer = c.answers; *answer; ++answer) {
+            expect_shown(9, 32, "WRITE PROTECTED");
+            screen.type(std::string(1, *answer));
+        }
+        if (c.saved) {
+            expect_shown(11, 27, " SAVES OK ");
+        } else {
+            expect_shown(9, 22, "PROBLEM OPENING FILE");
+            expect_shown(24, 0, "  Read-only file system  ");
+            screen.key(key::enter);
+        }
+        disc_save(doc, settings);
+        EXPECT_TRUE(screen.script_empty());
+        EXPECT_EQ(std::filesystem::exists(dir.file("NEW.CH")), c.saved);
+        EXPECT_STREQ(doc.curr_file, c.saved ? "NEW.CH" : "before.ch");
+        platform::clear_injected_failures();
     }
     handler.previous();
 }
