@@ -26,6 +26,7 @@ struct File::Impl {
     Device device = Device::file;
     pid_t child = -1; // a printer command reading what is written
     PrinterTarget printer_target;
+    PrinterReason failure; // why the printer's last failed step failed
     bool readable = false, writable = false, text = false, append = false;
     bool regular = false;
     bool eof = false, error = false, write_failed = false, written = false;
@@ -71,7 +72,11 @@ bool File::Impl::flush() {
     // What could not be written is dropped: the failure is reported once,
     // here and by close, not again at every later flush.
     out.clear();
-    if (!ok) error = write_failed = true;
+    if (!ok) {
+        error = write_failed = true;
+        if (const PrinterTarget* target = printer())
+            failure = printer_failure(*target, FileOp::write, errno).reason;
+    }
     return ok;
 }
 
@@ -164,12 +169,16 @@ bool File::Impl::close() {
             FileOp::close, device, name, [&] { return sync ? ::fsync(fd) : 0; }, {}, printer()) !=
         0)
         ok = false;
-    if (::close(fd) != 0 && errno != EINTR) ok = false;
-    fd = -1;
     if (child >= 0) {
-        ok = detail::finish_command(child) && ok;
+        if (PrinterReason ended = detail::finish_command(child, fd, printer_target)) {
+            failure = std::move(ended);
+            ok = false;
+        }
         child = -1;
+    } else if (::close(fd) != 0 && errno != EINTR) {
+        ok = false;
     }
+    fd = -1;
     return ok;
 }
 
@@ -333,6 +342,9 @@ bool File::flush() {
 }
 bool File::close() {
     return impl_->close();
+}
+std::string File::failure() const {
+    return describe(impl_->failure);
 }
 
 } // namespace platform

@@ -54,6 +54,9 @@ class File {
     bool error() const;
     bool flush(); // writes out what is buffered; true on success
     bool close(); // true when everything reached the file (written to disk)
+    // Why a printer's write or close failed, for a person ("lp: exited with
+    // status 3"); empty when nothing failed or the file is no printer.
+    std::string failure() const;
 
     struct Impl;
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,21 @@
 namespace platform::detail {
 
 namespace {
+
+// How often a print-out's end looks whether the command has read its input.
+constexpr int unread_poll_ms = 10;
+
+// Waits for the command to end; its wait status, or -1 when it could not be
+// waited for. A command that never ends holds the program only until it is
+// told to end.
+int wait_for(pid_t child) {
+    int status = 0;
+    pid_t done;
+    before_block();
+    while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR)
+        end_if_told();
+    return done == child ? status : -1;
+}
 
 std::string printer_setting(int number) {
     const char* value = std::getenv(number == 0 ? "TAVO_LPT1" : "TAVO_LPT2");
@@ -93,7 +110,7 @@ int start_command(const std::vector<std::string>& words, pid_t& child) {
     close(report[0]);
     if (got > 0) {
         close(data[1]);
-        finish_command(pid);
+        wait_for(pid);
         errno = exec_err ? exec_err : ENOEXEC;
         return -1;
     }
@@ -180,14 +197,43 @@ ssize_t write_to_command(int fd, const void* data, size_t size) {
     return written;
 }
 
-bool finish_command(pid_t child) {
-    int status = 0;
-    pid_t done;
+PrinterReason finish_command(pid_t child, int fd, const PrinterTarget& target) {
+    // A report smaller than the pipe's buffer is all written even when the
+    // command reads none of it: what it left in the pipe when it ended is
+    // what did not get printed.
+    int status = -1;
+    bool unread = false;
     before_block();
-    // A command that never ends holds the program only until it is told to end.
-    while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR)
-        end_if_told();
-    return done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (;;) {
+        int left = 0;
+        if (ioctl(fd, FIONREAD, &left) != 0 || left == 0) break;
+        int got = 0;
+        const pid_t done = waitpid(child, &got, WNOHANG);
+        if (done == child) {
+            status = got;
+            unread = true;
+            break;
+        }
+        if (done < 0 && errno != EINTR) break;
+        if (poll(nullptr, 0, unread_poll_ms) < 0 && errno == EINTR) end_if_told();
+    }
+    close(fd);
+    if (!unread) status = wait_for(child);
+
+    PrinterReason reason{PrinterFault::none, target.device, 0, ""};
+    if (status == -1) {
+        reason.fault = PrinterFault::other;
+        reason.error = ECHILD;
+    } else if (WIFSIGNALED(status)) {
+        reason.fault = PrinterFault::killed;
+        reason.error = WTERMSIG(status);
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        reason.fault = PrinterFault::exited;
+        reason.error = WEXITSTATUS(status);
+    } else if (unread) {
+        reason.fault = PrinterFault::stopped_reading;
+    }
+    return reason;
 }
 
 } // namespace platform::detail

@@ -29,7 +29,10 @@ PrinterSink open_printer(int number, const std::string& name);
 // (EPIPE), never a signal that ends the program.
 ssize_t write_to_command(int fd, const void* data, size_t size);
 
-// Waits for a printer command; true when it ran and exited with status 0.
-bool finish_command(pid_t child);
+// Ends a print-out to a command: waits until the command has read all that
+// went into the pipe `fd` or has ended without, closes the pipe and waits
+// for the command. Why the print-out is not complete (a status other than
+// 0, a signal, input left unread), or no fault.
+PrinterReason finish_command(pid_t child, int fd, const PrinterTarget& target);
 
 } // namespace platform::detail

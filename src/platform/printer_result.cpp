@@ -52,6 +52,10 @@ std::string describe(const PrinterReason& reason) {
         return text + "cannot be run (" + error_words(reason.error) + ")";
     case PrinterFault::stopped_reading:
         return text + "stopped reading";
+    case PrinterFault::exited:
+        return text + "exited with status " + std::to_string(reason.error);
+    case PrinterFault::killed:
+        return text + "ended by signal " + std::to_string(reason.error);
     case PrinterFault::other:
         break;
     }

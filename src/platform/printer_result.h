@@ -16,13 +16,15 @@ enum class PrinterFault : uint8_t {
     no_reader,       // a FIFO that nobody is reading
     cannot_run,      // the command could not be started; `error` holds why
     stopped_reading, // the command went away before it had read everything
+    exited,          // the command ended with a status other than 0, in `error`
+    killed,          // the command was ended by the signal in `error`
     other,           // any other failure of the system; `error` holds its errno
 };
 
 struct PrinterReason {
     PrinterFault fault = PrinterFault::none;
     std::string device; // the path, or the command's program
-    int error = 0;      // errno, for PrinterFault::cannot_run and other
+    int error = 0;      // errno, for PrinterFault::cannot_run and other; see exited, killed
     // Permission denied: the group the device belongs to, when its members
     // may open it (the hint to join it), else empty.
     std::string group;

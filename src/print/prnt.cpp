@@ -10,6 +10,7 @@
 #include "tui/button.h"
 #include "tui/criterr.h"
 #include "tui/notice.h"
+#include "tui/reason_line.h"
 
 #include <string>
 
@@ -19,6 +20,7 @@ void printout(const Document& doc, const Settings& settings) {
         if (!ask.choice()) return;
     }
     bool incomplete = false;
+    std::string reason;
     {
         zNotice busy(8, 25, settings.warning_atr, "PRINTING ... PLEASE WAIT", 1);
 
@@ -33,10 +35,12 @@ void printout(const Document& doc, const Settings& settings) {
             // A print command that failed, or a write that never got through,
             // shows only here: the user must not take the report as printed.
             incomplete = !out->close();
+            if (incomplete) reason = out->failure();
         }
         crit_err_flag = 0;
     }
     if (incomplete) {
+        const zReasonLine why(reason, settings.msg_atr);
         zNotice failed(8, 25, settings.warning_atr, "PRINT-OUT NOT COMPLETED", 1);
         failed.wait();
     }
