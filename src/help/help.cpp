@@ -1,5 +1,6 @@
 #include "help/help.h"
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exe_path.h"
 #include "platform/keys.h"
@@ -9,6 +10,7 @@
 #include "tui/scroll.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,26 @@ bool current(const std::string& index, int64_t help_mtime) {
     return platform::file_mtime(index.c_str(), t) && t >= help_mtime;
 }
 
+// How long a program that finds the index's temporary taken waits for the
+// program making it, before it takes the temporary for a killed one's.
+constexpr int64_t other_writer_wait_ms = 2000;
+constexpr int64_t other_writer_poll_ms = 20;
+
+// Waits while another program's temporary stands beside the index; true
+// when the index that program made is current.
+bool made_by_another(const std::string& index, int64_t help_mtime) {
+    const fs::path temp = platform::WholeFile::temporary_name(index);
+    for (int64_t waited = 0;; waited += other_writer_poll_ms) {
+        if (current(index, help_mtime)) return true;
+        std::error_code ignored;
+        // The other program's commit takes the temporary away and puts the
+        // index in place in one step: look at the index once more.
+        if (!fs::exists(fs::symlink_status(temp, ignored)) || waited >= other_writer_wait_ms)
+            return current(index, help_mtime);
+        platform::clock().sleep_ms(other_writer_poll_ms);
+    }
+}
+
 } // namespace
 
 Help::Help() : atr(help_notice_atr) {}
@@ -210,10 +232,12 @@ void Help::open_index(const std::string& dir, bool installed, int64_t help_mtime
     index_name = index;
 }
 
-bool write_help_index(platform::File& help_file, const char* index_name) {
+bool write_help_index(platform::File& help_file, const char* index_name,
+                      platform::AtTemporary at_temporary) {
     // Written whole, so that an index cut short by a full disk never passes
     // for a current one.
-    auto whole = platform::WholeFile::create(index_name, "w");
+    auto whole = platform::WholeFile::create(index_name, "w", platform::AtLink::replace,
+                                             at_temporary);
     if (!whole) return false;
     platform::File& out = whole->file();
     bool ok = help_file.seek(0, 0) == 0;
@@ -227,7 +251,17 @@ bool write_help_index(platform::File& help_file, const char* index_name) {
 
 int Help::make_new_indx(const char* name) {
     zNotice building(11, 30, help_notice_atr, "BUILDING HELP\nPLEASE WAIT", 1);
-    if (!hlp || !write_help_index(*hlp, name)) {
+    // Programs started together each find the index missing: the one whose
+    // temporary is taken, or whose commit another's has beaten, uses the
+    // index the other made.
+    int64_t help_mtime = 0;
+    platform::file_mtime(file_name.c_str(), help_mtime);
+    errno = 0;
+    bool made = hlp && write_help_index(*hlp, name, platform::AtTemporary::leave);
+    if (!made && hlp && errno == EEXIST)
+        made = made_by_another(name, help_mtime) ||
+               write_help_index(*hlp, name, platform::AtTemporary::remove);
+    if (!made) {
         tell(help_notice_atr, "CANNOT CREATE HELP INDEX");
         return -1;
     }

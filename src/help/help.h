@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/dos.h"
+#include "platform/whole_file.h"
 #include "tui/box.h"
 
 #include <array>
@@ -17,9 +18,12 @@
 #include <string>
 
 // Writes the index of the help file `help_file` to `index_name` whole: aside
-// first and renamed into place. True when written. The build makes the
-// index an installed program ships with this too.
-bool write_help_index(platform::File& help_file, const char* index_name);
+// first and renamed into place. True when written; false with errno EEXIST
+// when another writer holds the temporary or took it over before the commit
+// (see platform::WholeFile). The build makes the index an installed program
+// ships with this too.
+bool write_help_index(platform::File& help_file, const char* index_name,
+                      platform::AtTemporary at_temporary = platform::AtTemporary::remove);
 
 class Help {
   public:
