@@ -93,6 +93,22 @@ TEST_F(Config, ColorDefaultsAreWrittenAndReadBack) {
     EXPECT_EQ(file_bytes(config_name), file);
 }
 
+// The user's own link to a shared configuration is followed: the shared
+// file gets the new colours and the link stays.
+TEST_F(Config, TheUsersOwnLinkLeadsToTheFileWritten) {
+    std::filesystem::create_directory("shared");
+    put_file("shared/TAVO.CFG", custom_file());
+    std::filesystem::create_symlink("shared/TAVO.CFG", config_name);
+    settings.vdu_type = 0;
+    load_defaults(settings, 0);
+    ASSERT_TRUE(write_config(settings).ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(config_name));
+    const bytes file = file_bytes("shared/TAVO.CFG");
+    ASSERT_EQ(file.size(), 62u);
+    EXPECT_EQ(bytes(file.begin(), file.begin() + 7),
+              (bytes{0x00, 0x00, 0x00, 0x71, 0x7F, 0x73, 0x7E}));
+}
+
 TEST_F(Config, AGoodFileIsUsedExactlyAsStoredAndLeftAlone) {
     const bytes stored = custom_file();
     put_file(config_name, stored);

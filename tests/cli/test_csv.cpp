@@ -263,6 +263,32 @@ TEST_F(Csv, AFileThatCannotBeWrittenSaysWhy) {
                      "directory\n");
 }
 
+// The target given is followed when it is a link: the shared plan behind it
+// is replaced and the link stays; a link round in a loop says why.
+TEST_F(Csv, ImportOntoALinkReplacesTheFileItLeadsTo) {
+    namespace fs = std::filesystem;
+    fs::create_directory("depot");
+    make_file("depot/plan.ch", Plan{0, 0.0, {channel(146.52, 146.52)}});
+    fs::create_symlink("depot/plan.ch", "plan.ch");
+    spit("in.csv", header + "\n1,,147.0,,0\n");
+    const test::Result r = run({"import-csv", "in.csv", "plan.ch", "--force"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_TRUE(fs::is_symlink("plan.ch"));
+    std::string why;
+    Document doc;
+    ASSERT_TRUE(load_data_file("depot/plan.ch", doc, why)) << why;
+    EXPECT_DOUBLE_EQ(doc.globals.chan[0].rx_freq, 147.0);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator("depot"), {}),
+              std::vector<fs::path>{"depot/plan.ch"});
+
+    fs::create_symlink("loop.ch", "loop.ch");
+    const test::Result looped = run({"import-csv", "in.csv", "loop.ch", "--band", "vhf"});
+    EXPECT_EQ(looped.status, exit_file);
+    EXPECT_EQ(looped.err, "rq540 import-csv: loop.ch cannot be written: Too many levels of "
+                          "symbolic links\n");
+    EXPECT_TRUE(fs::is_symlink("loop.ch"));
+}
+
 TEST_F(Csv, BadRowsAreRefusedWithTheirLinesAndNothingIsWritten) {
     const std::string tail = ",FM,,,,\n";
     const std::string csv = header + "\n" +                                               // line 1

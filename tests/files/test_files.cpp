@@ -250,6 +250,37 @@ TEST_F(DataFile, OneDialogForEachAttemptOnAReadOnlyDisk) {
     handler.previous();
 }
 
+// The name the user chose is followed when it is a link: the shared plan
+// behind it gets the saved data and the link stays. A link to nothing is
+// not saved through, and the reason is given.
+TEST_F(DataFile, SavingOntoALinkReplacesTheFileItLeadsTo) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.file("depot"));
+    test::spit(dir.file("depot/PLAN.CH"), std::string(78, '\x5A'));
+    fs::create_symlink("depot/PLAN.CH", dir.file("PLAN.CH"));
+    choose("PLAN.CH");
+    screen.key(key::enter); // overwrite
+    expect_shown(11, 27, " SAVES OK ");
+    disc_save(doc, settings);
+    EXPECT_TRUE(screen.script_empty());
+    EXPECT_TRUE(fs::is_symlink(dir.file("PLAN.CH")));
+    EXPECT_EQ(test::slurp(dir.file("depot/PLAN.CH")), test::slurp(dir.file("PLAN.CH")));
+    EXPECT_EQ(test::slurp(dir.file("depot/PLAN.CH")).substr(0, eeprom_size),
+              std::string(doc.eeprom_data.begin(), doc.eeprom_data.end()));
+    EXPECT_STREQ(doc.curr_file, "PLAN.CH");
+
+    fs::create_symlink("depot/GONE.CH", dir.file("GONE.CH"));
+    choose("GONE.CH");
+    expect_shown(9, 22, "PROBLEM OPENING FILE");
+    expect_shown(24, 0, "  No such file or directory  ");
+    screen.key(key::enter);
+    disc_save(doc, settings);
+    EXPECT_TRUE(screen.script_empty());
+    EXPECT_TRUE(fs::is_symlink(dir.file("GONE.CH")));
+    EXPECT_FALSE(fs::exists(dir.file("depot/GONE.CH")));
+    EXPECT_STREQ(doc.curr_file, "PLAN.CH");
+}
+
 TEST_F(DataFile, APatternAcceptedWithOkCreatesNoFile) {
     screen.click(17, 34); // OK, with "*.ch" still in the name field
     expect_shown(9, 22, "PROBLEM OPENING FILE");

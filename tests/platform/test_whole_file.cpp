@@ -1,15 +1,18 @@
 #include "platform/whole_file.h"
 
+#include "platform/dos.h"
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,88 @@ TEST(WholeFile, ATemporaryTakenOverByAnotherWriterIsNotRenamedIn) {
     EXPECT_EQ(slurp("plan.ch"), "old plan");
     EXPECT_TRUE(second->commit());
     EXPECT_EQ(slurp("plan.ch"), "second");
+}
+
+bool write_through(const char* target, platform::AtLink at_link, const std::string& bytes) {
+    errno = 0;
+    auto whole = platform::WholeFile::create(target, "wb", at_link);
+    if (!whole) return false;
+    return whole->file().write(bytes.data(), 1, bytes.size()) == bytes.size() && whole->commit();
+}
+
+// A link followed has the file it leads to replaced whole, with the
+// temporary beside that file, and stays a link; one not followed is
+// replaced by the new file and its target is left as it was.
+TEST(WholeFile, ALinkIsFollowedOnlyWhenTheWriterSaysSo) {
+    test::TempDir dir;
+    fs::create_directory("depot");
+    const uid_t someone_else = 65534;
+    const struct {
+        const char* what;
+        platform::AtLink at_link;
+        uid_t link_owner;
+        bool followed;
+    } cases[] = {
+        {"a name the user gave", platform::AtLink::follow, someone_else, true},
+        {"the user's own link", platform::AtLink::follow_own, geteuid(), true},
+        {"another user's link", platform::AtLink::follow_own, someone_else, false},
+        {"a name the program chose", platform::AtLink::replace, geteuid(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit("depot/plan.ch", "shared plan");
+        chmod("depot/plan.ch", 0640);
+        fs::remove("plan.ch");
+        fs::create_symlink("depot/plan.ch", "plan.ch");
+        if (c.link_owner != geteuid()) {
+            if (geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+            ASSERT_EQ(lchown("plan.ch", c.link_owner, c.link_owner), 0);
+        }
+        // The temporary goes beside the file that is replaced.
+        platform::inject_failure(platform::FileOp::rename, EACCES, 1,
+                                 c.followed ? "depot/.plan.ch.tmp" : "./.plan.ch.tmp");
+        EXPECT_FALSE(write_through("./plan.ch", c.at_link, "new plan"));
+        platform::clear_injected_failures();
+
+        EXPECT_TRUE(write_through("./plan.ch", c.at_link, "new plan"));
+        EXPECT_EQ(fs::is_symlink("plan.ch"), c.followed);
+        EXPECT_EQ(slurp("depot/plan.ch"), c.followed ? "new plan" : "shared plan");
+        EXPECT_EQ(slurp("plan.ch"), "new plan");
+        if (c.followed) {
+            EXPECT_EQ(mode_of("depot/plan.ch"), 0640u);
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(".plan.ch.tmp")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("depot/.plan.ch.tmp")));
+    }
+}
+
+TEST(WholeFile, ALinkThatLeadsNowhereFailsWithTheReason) {
+    test::TempDir dir;
+    fs::create_directory("depot");
+    fs::create_symlink("depot/gone.ch", "dangling.ch");
+    fs::create_symlink("loop-b.ch", "loop-a.ch");
+    fs::create_symlink("loop-a.ch", "loop-b.ch");
+    fs::create_symlink("depot/plan.ch", "plan.ch");
+    spit("depot/plan.ch", "shared plan");
+    const struct {
+        const char* name;
+        int err;
+    } cases[] = {
+        {"dangling.ch", ENOENT},
+        {"loop-a.ch", ELOOP},
+        {"plan.ch", EACCES}, // the target's directory cannot be written
+    };
+    platform::inject_failure(platform::FileOp::open, EACCES, 1, "depot/.plan.ch.tmp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(write_through(c.name, platform::AtLink::follow, "new plan"));
+        EXPECT_EQ(errno, c.err);
+        EXPECT_TRUE(fs::is_symlink(c.name));
+    }
+    EXPECT_FALSE(fs::exists("depot/gone.ch"));
+    EXPECT_EQ(slurp("depot/plan.ch"), "shared plan");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator("depot"), {}),
+              std::vector<fs::path>{"depot/plan.ch"});
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -374,6 +375,38 @@ TEST_F(PrintOutWithDialog, DeviceErrorsRetriedOrCancelled) {
             EXPECT_EQ(report.substr(0, head.size()), head);
         else
             EXPECT_EQ(report, "");
+        expect_screen_restored();
+    }
+}
+
+// A print command that fails, or ends before it has read the whole report
+// (which fits in the pipe, so every write went through), leaves the report
+// not printed, and the message line says why; the screen comes back.
+TEST_F(PrintOut, ACommandThatFailsOrStopsShortSaysWhyOnTheMessageLine) {
+    std::ofstream("lp3") << "#!/bin/sh\ncat >/dev/null\nexit 3\n";
+    std::filesystem::permissions("lp3", std::filesystem::perms::owner_all);
+    const struct {
+        const char* setting;
+        const char* reason;
+    } cases[] = {
+        {"|./lp3", "./lp3: exited with status 3"},
+        {"|dd bs=1 count=10 status=none", "dd: stopped reading"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        setenv("TAVO_LPT1", c.setting, 1);
+        std::string box_row, reason_row;
+        screen().key(key::enter);
+        screen().look([&] {
+            box_row = screen().row_text(9);
+            reason_row = screen().row_text(platform::screen_rows - 1);
+        });
+        screen().key(key::esc);
+        printout(doc, settings);
+        EXPECT_TRUE(screen().script_empty());
+        EXPECT_NE(box_row.find("PRINT-OUT NOT COMPLETED"), std::string::npos);
+        const std::string why = std::string("  ") + c.reason;
+        EXPECT_EQ(reason_row, why + std::string(80 - why.size(), ' '));
         expect_screen_restored();
     }
 }
