@@ -14,6 +14,9 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,50 @@ TEST_F(HelpTest, IndexOffsetInsideAMarkerLineIsNotTrusted) {
     Help h("TAVO", atr);
     EXPECT_EQ(h.find(1), 4);
     EXPECT_EQ(h.find(100), 20);
+}
+
+// Programs started together each find the index missing and set out to
+// build it: the one whose temporary is taken, or whose commit is beaten,
+// uses the index another made, and none shows a message.
+TEST_F(HelpTest, ProgramsStartedTogetherAllGetTheIndexWithoutAMessage) {
+    // Long enough that the builds overlap.
+    std::string text;
+    for (int topic = 1; topic <= 60000; ++topic)
+        text += "\\" + std::to_string(topic) + "\r\nTEXT\r\n";
+    write_file("TAVO.HLP", text);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> programs;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(start[1]);
+            char go;
+            (void)!read(start[0], &go, 1); // all set out at once
+            platform::set_clock(nullptr);
+            screen().set_idle_limit_ms(100); // a message waits for a key that never comes
+            try {
+                Help h("TAVO", atr);
+                _exit(h.index_path() == "TAVO.HDX" && h.find(60000) > 0 ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        ASSERT_GT(pid, 0);
+        programs.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : programs) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(".TAVO.HDX.tmp")));
+    const std::string index = read_file("TAVO.HDX");
+    const std::string last = "\n60000, " + std::to_string(text.size() - 6) + "\r\n";
+    ASSERT_GT(index.size(), last.size());
+    EXPECT_EQ(index.substr(index.size() - last.size()), last);
 }
 
 TEST_F(HelpTest, WithoutAnIndexTopicsAreFoundByScanningTheHelpFile) {
