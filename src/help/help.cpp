@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -122,20 +123,26 @@ bool current(const std::string& index, int64_t help_mtime) {
 }
 
 // How long a program that finds the index's temporary taken waits for the
-// program making it, before it takes the temporary for a killed one's.
+// program making it, before it takes the temporary for a killed one's; one
+// not written to for longer than that is taken for a killed one's at once.
 constexpr int64_t other_writer_wait_ms = 2000;
 constexpr int64_t other_writer_poll_ms = 20;
+
+bool being_written(const std::string& temp) {
+    int64_t mtime = 0;
+    return platform::file_mtime(temp.c_str(), mtime) &&
+           std::time(nullptr) - mtime <= other_writer_wait_ms / 1000;
+}
 
 // Waits while another program's temporary stands beside the index; true
 // when the index that program made is current.
 bool made_by_another(const std::string& index, int64_t help_mtime) {
-    const fs::path temp = platform::WholeFile::temporary_name(index);
+    const std::string temp = platform::WholeFile::temporary_name(index);
     for (int64_t waited = 0;; waited += other_writer_poll_ms) {
         if (current(index, help_mtime)) return true;
-        std::error_code ignored;
         // The other program's commit takes the temporary away and puts the
         // index in place in one step: look at the index once more.
-        if (!fs::exists(fs::symlink_status(temp, ignored)) || waited >= other_writer_wait_ms)
+        if (!being_written(temp) || waited >= other_writer_wait_ms)
             return current(index, help_mtime);
         platform::clock().sleep_ms(other_writer_poll_ms);
     }

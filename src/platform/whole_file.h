@@ -3,9 +3,10 @@
 // old file or the new one, complete.
 //
 // The temporary has one fixed name for each target, ".NAME.tmp" in the
-// target's directory. Whatever already has that name is unlinked first (a
-// link is removed, never followed, and a temporary left by a killed save
-// goes, so none pile up); then the writer creates the name itself with
+// target's directory. Whatever already has that name is unlinked first,
+// unless the writer would rather leave it to another writer (a link is
+// removed, never followed, and a temporary left by a killed save goes, so
+// none pile up); then the writer creates the name itself with
 // O_CREAT | O_EXCL | O_NOFOLLOW, so that nothing planted there is ever
 // written through. The new file keeps the permissions of the regular file
 // it replaces; a new one gets 0666 less the umask.
