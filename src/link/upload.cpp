@@ -62,15 +62,16 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
 
     bar_column = 12;
     spinner_column = 24;
-    const auto progress = [&box, &settings](int i) {
-        if (i == 0) return;
-        if ((i - 1) % 14 == 0) {
-            box.rowcol(5, bar_column + (i - 1) / 7);
+    // Two blocks and the counter every 14 bytes, drawn whole each time, so
+    // that a step left out leaves nothing behind.
+    const auto progress = [&box, &settings, pace = ProgressPace{}](int i) mutable {
+        if (i == 0 || !pace.due(i == int(eeprom_size) - 1)) return;
+        const int steps = (i - 1) / 14 + 1;
+        box.rowcol(5, bar_column);
+        for (int b = 0; b < 2 * steps; ++b)
             box.putch(bar_block);
-            box.putch(bar_block);
-            box.rowcol(5, spinner_column + 4);
-            box.printf("%3d%%", (i + 1) * 20 / 14);
-        }
+        box.rowcol(5, spinner_column + 4);
+        box.printf("%3d%%", ((steps - 1) * 14 + 2) * 20 / 14);
         // Slow machines leave the mark out to keep up with the line.
         if (settings.count_1ms > 5) {
             box.rowcol(5, spinner_column);

@@ -63,6 +63,7 @@ int zNotice::howwide() {
 }
 
 void zNotice::wait() {
+    focus(1, 2); // the start of the text
     zEQ.hidemouse();
     for (;;) {
         int extra = zEQ.buttons;
