@@ -29,6 +29,7 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         box.rowcol(6, bar_column);
         for (int i = 0; i < 10; ++i)
             box.putch(bar_empty);
+        box.focus(6, bar_column); // the progress line
     };
     // Drawn whole each time, so that a step left out leaves nothing behind.
     const auto progress = [&box, pace = ProgressPace{}](int i) mutable {
@@ -47,6 +48,7 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         box.hilite();
         box.rowcol(3, 6);
         box.puts("       NOT CONNECTED      ");
+        box.focus(3, 13);
         wait();
         return;
     }

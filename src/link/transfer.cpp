@@ -30,6 +30,7 @@ bool operator_ready(int row, const signed char* attrs, const std::array<const ch
         steps.rowcol(i, 1);
         steps.puts(lines[size_t(i)]);
     }
+    steps.focus(0, 1);
     int esc = 0;
     waitSpcKey(&esc);
     return esc == 0;

@@ -37,6 +37,7 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
         box.rowcol(4, 10);
         box.puts(line2);
     }
+    box.focus(3, 10);
     wait();
 }
 
@@ -59,6 +60,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     box.rowcol(3, 1);
     box.puts("Move CH selector from Ch 1 to Ch 2");
     box.normal();
+    box.focus(3, 1);
 
     bar_column = 12;
     spinner_column = 24;
@@ -87,6 +89,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         box.hilite();
         box.rowcol(3, 1);
         box.puts("           TIME OUT               ");
+        box.focus(3, 12);
         wait();
         return false;
     case Received::broken: {

@@ -153,11 +153,11 @@ TEST_P(FocusTest, CursorLiesOnTheHighlightedItem) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, FocusTest,
                          ::testing::Combine(::testing::ValuesIn(focuses), ::testing::Bool()),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param).name;
+                         [](const auto& named) {
+                             std::string name = std::get<0>(named.param).name;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name + (std::get<1>(info.param) ? "_reader" : "");
+                             return name + (std::get<1>(named.param) ? "_reader" : "");
                          });
 
 // The start-up notice waits on its text; a key puts the cursor back on the
