@@ -1,11 +1,13 @@
 // The terminal's cursor on the focus, as a screen reader in the terminal
 // sees it: on the highlighted cells after each move, shown or hidden; and
 // with --screen-reader, always shown and nothing sent while nothing happens.
+#include "e2e/radio_sim.h"
 #include "e2e/session.h"
 
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace e2e {
@@ -88,6 +90,39 @@ TEST(Focus, AScreenReaderHearsNothingWhileNothingHappens) {
     s.keys({"Down"});
     EXPECT_TRUE(poll_until([&] { return !read_file(recorded).value_or("").empty(); }, time_limit));
     s.stop_recording();
+}
+
+// rq540 on a terminal with TAVO_SCREEN_READER=1: a line a tenth, and no
+// carriage return that would draw a line over another.
+TEST(Focus, Rq540ForAScreenReaderSaysEachTenthOnALineOfItsOwn) {
+    Launch launch;
+    launch.exe = TAVO_E2E_RQ540;
+    launch.env = {"TAVO_SCREEN_READER=1"};
+    struct Scratch {
+        fs::path dir = fs::temp_directory_path() / ("tavo-focus-" + std::to_string(::getpid()));
+        Scratch() { fs::create_directory(dir); }
+        ~Scratch() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } scratch;
+    const fs::path file = write_data_file(scratch.dir / "SITE7.CH", site7());
+    RadioSim radio({"--receive", (scratch.dir / "got.ch").string(), "--raw", "--jitter", "15"});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    launch.args = {"write", "--port", radio.device(), file.string()};
+    Session s(launch);
+    s.record_output(s.root() / "output");
+    ASSERT_TRUE(s.wait_text("writing 100%"));
+    std::vector<std::string> want;
+    for (int tenth = 1; tenth <= 10; ++tenth)
+        want.push_back("writing " + std::to_string(tenth * 10) + "%");
+    const std::vector<std::string> rows = s.screen();
+    ASSERT_GE(rows.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + long(want.size())), want);
+    EXPECT_EQ(s.exit_status(), 0);
+    const std::string out = read_file(s.root() / "output").value_or("");
+    for (size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1))
+        EXPECT_EQ(out[at + 1], '\n') << "a line drawn over: " << testing::PrintToString(out);
 }
 
 } // namespace
