@@ -120,9 +120,21 @@ bool is_option(const char* arg) {
     return std::strchr(arg + 1, '/') == nullptr && !platform::file_mtime(arg, mtime);
 }
 
+constexpr const char* screen_reader_option = "--screen-reader";
+
+bool screen_reader_asked(int argc, char** argv) {
+    if (const char* v = std::getenv("TAVO_SCREEN_READER"); v && std::strcmp(v, "1") == 0)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], screen_reader_option) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 int program_main(int argc, char** argv, Document& doc, Settings& settings) {
+    // Before anything is drawn, so that a usage box shows the cursor too.
+    if (screen_reader_asked(argc, argv)) platform::console().set_screen_reader(true);
     std::string saved_directory;
     platform::get_cwd(saved_directory);
     read_config(settings);
@@ -131,6 +143,7 @@ int program_main(int argc, char** argv, Document& doc, Settings& settings) {
     int data_file_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, screen_reader_option) == 0) continue;
         if (is_option(arg))
             take_option(settings, arg);
         else

@@ -24,6 +24,9 @@ struct Io {
     bool err_is_terminal = false;
     // The operator's answers, a line each (standard input); none: no answers.
     std::istream* in = nullptr;
+    // For a screen reader (TAVO_SCREEN_READER=1): the progress says each step
+    // on a line of its own instead of drawing one line over itself.
+    bool line_an_event = false;
 };
 
 // Runs one command line (the arguments after the program's name) and

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The transfer's progress on a terminal: one line drawn over itself.
+// The transfer's progress on a terminal: one line drawn over itself, or for
+// a screen reader a line at each tenth.
 class ProgressLine {
   public:
     ProgressLine(Io& io, const char* verb) : io_(io), verb_(verb) {}
@@ -20,6 +21,14 @@ class ProgressLine {
     void show(int index) {
         if (!io_.err_is_terminal) return;
         const int percent = (index + 1) * 100 / int(eeprom_size);
+        if (io_.line_an_event) {
+            if (percent / 10 == said_ / 10) return;
+            said_ = percent;
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %d%%\n", verb_, percent / 10 * 10);
+            io_.err << line << std::flush;
+            return;
+        }
         if (percent == shown_) return;
         shown_ = percent;
         std::string bar(10, '.');
@@ -39,7 +48,8 @@ class ProgressLine {
   private:
     Io& io_;
     const char* verb_;
-    int shown_ = -1;
+    int shown_ = -1; // the percentage on the line drawn over itself
+    int said_ = 0;   // the last said on a line of its own
 };
 
 } // namespace

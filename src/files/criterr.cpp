@@ -77,7 +77,8 @@ int ask(platform::Console& con, int drive, int code) {
     write(con, box_top + 2, 33, "ETRY or ", normal);
     write(con, box_top + 2, 41, "C", high);
     write(con, box_top + 2, 42, "ANCEL", normal);
-
+    const platform::Console::CursorState cursor = con.cursor_state();
+    con.focus_to(box_top + 2, 32); // the first answer
     int answer;
     for (;;) {
         chirp();
@@ -88,6 +89,7 @@ int ask(platform::Console& con, int drive, int code) {
         }
     }
     con.copy_in(box_top, box_left, save_bottom, save_right, saved.data());
+    con.restore_cursor(cursor);
     return answer;
 }
 

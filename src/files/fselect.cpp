@@ -218,7 +218,7 @@ void FileSelect::place_cursor() {
         con.cursor_to(top + name_row, left + name_col + name_pos - name_offset);
         break;
     default:
-        con.cursor_park();
+        con.focus_to(top + first_row + cur_row, left + entry_col); // the highlighted row
         break;
     }
 }
@@ -328,6 +328,7 @@ void FileSelect::move_bar_to(int bar_row) {
     cur_row = bar_row;
     draw_row(before);
     draw_row(bar_row);
+    place_cursor();
 }
 
 void FileSelect::cursor_up() {

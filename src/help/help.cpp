@@ -393,7 +393,7 @@ void Help::view(int topic) {
         tell(atr, "SORRY, NOT ENOUGH MEMORY FOR HELP");
         return;
     }
-    window->cursoff();
+    window->focus(0, 0); // the first line of text
     window->title("HELP");
     zScrollbar bar(zScrollSpec{6, 71, window_rows, atr}, 1);
 

@@ -29,12 +29,14 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         box.rowcol(6, bar_column);
         for (int i = 0; i < 10; ++i)
             box.putch(bar_empty);
+        box.focus(6, bar_column); // the progress line
     };
-    const auto progress = [&box](int i) {
-        if (i % 7 == 0) {
-            box.rowcol(6, bar_column + i / 7);
+    // Drawn whole each time, so that a step left out leaves nothing behind.
+    const auto progress = [&box, pace = ProgressPace{}](int i) mutable {
+        if (!pace.due(i == int(eeprom_size) - 1)) return;
+        box.rowcol(6, bar_column);
+        for (int b = 0; b <= i / 7; ++b)
             box.putch(bar_block);
-        }
         box.rowcol(6, spinner_column + 4);
         box.printf("%3d%%", (i + 1) * 100 / 70);
         box.rowcol(6, spinner_column);
@@ -46,6 +48,7 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         box.hilite();
         box.rowcol(3, 6);
         box.puts("       NOT CONNECTED      ");
+        box.focus(3, 13);
         wait();
         return;
     }

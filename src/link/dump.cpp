@@ -46,14 +46,14 @@ int dump_page(zBox& box, std::span<const uint8_t, eeprom_size> image, int first)
 
 void dump_data(std::span<const uint8_t, eeprom_size> image, const Settings& settings) {
     platform::Console& con = platform::console();
-    const int cursor_row = con.cursor_row(), cursor_col = con.cursor_col();
-    con.cursor_park();
+    const platform::Console::CursorState cursor = con.cursor_state();
     {
         zBox box(7, 10, 11, 58, settings.menu3_atr, 1);
+        box.focus(3, 2); // the dump's first line
         for (;;) {
             box.title(" Radio EEPROM Data ");
             if (dump_page(box, image, 0) == -1) break;
         }
     }
-    con.cursor_to(cursor_row, cursor_col);
+    con.restore_cursor(cursor);
 }

@@ -2,6 +2,7 @@
 
 #include "link/radio.h"
 #include "model/settings.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "tui/box.h"
 #include "tui/eq.h"
@@ -29,9 +30,18 @@ bool operator_ready(int row, const signed char* attrs, const std::array<const ch
         steps.rowcol(i, 1);
         steps.puts(lines[size_t(i)]);
     }
+    steps.focus(0, 1);
     int esc = 0;
     waitSpcKey(&esc);
     return esc == 0;
+}
+
+bool ProgressPace::due(bool last) {
+    if (!platform::console().screen_reader()) return true;
+    const int64_t now = platform::clock().now_us();
+    if (!last && drawn_us_ >= 0 && now - drawn_us_ < 1'000'000) return false;
+    drawn_us_ = now;
+    return true;
 }
 
 void show_success(zBox& box, int row, const signed char* attrs) {

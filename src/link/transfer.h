@@ -27,6 +27,17 @@ bool port_ready(const Settings& settings);
 // presses Space (true) or Esc (false); the box is gone when this returns.
 bool operator_ready(int row, const signed char* attrs, const std::array<const char*, 3>& lines);
 
+// Whether a transfer's progress is drawn now: every time, or in screen
+// reader mode at most once a second, so that a screen reader is not kept
+// talking (the last step always).
+class ProgressPace {
+  public:
+    bool due(bool last);
+
+  private:
+    int64_t drawn_us_ = -1;
+};
+
 // The face between the brackets of the rotating mark, then about two seconds
 // (or until a key or a left click) for the operator to see the completed box.
 void show_success(zBox& box, int row, const signed char* attrs);

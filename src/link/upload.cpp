@@ -37,6 +37,7 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
         box.rowcol(4, 10);
         box.puts(line2);
     }
+    box.focus(3, 10);
     wait();
 }
 
@@ -59,18 +60,20 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     box.rowcol(3, 1);
     box.puts("Move CH selector from Ch 1 to Ch 2");
     box.normal();
+    box.focus(3, 1);
 
     bar_column = 12;
     spinner_column = 24;
-    const auto progress = [&box, &settings](int i) {
-        if (i == 0) return;
-        if ((i - 1) % 14 == 0) {
-            box.rowcol(5, bar_column + (i - 1) / 7);
+    // Two blocks and the counter every 14 bytes, drawn whole each time, so
+    // that a step left out leaves nothing behind.
+    const auto progress = [&box, &settings, pace = ProgressPace{}](int i) mutable {
+        if (i == 0 || !pace.due(i == int(eeprom_size) - 1)) return;
+        const int steps = (i - 1) / 14 + 1;
+        box.rowcol(5, bar_column);
+        for (int b = 0; b < 2 * steps; ++b)
             box.putch(bar_block);
-            box.putch(bar_block);
-            box.rowcol(5, spinner_column + 4);
-            box.printf("%3d%%", (i + 1) * 20 / 14);
-        }
+        box.rowcol(5, spinner_column + 4);
+        box.printf("%3d%%", ((steps - 1) * 14 + 2) * 20 / 14);
         // Slow machines leave the mark out to keep up with the line.
         if (settings.count_1ms > 5) {
             box.rowcol(5, spinner_column);
@@ -86,6 +89,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         box.hilite();
         box.rowcol(3, 1);
         box.puts("           TIME OUT               ");
+        box.focus(3, 12);
         wait();
         return false;
     case Received::broken: {

@@ -177,14 +177,13 @@ void AnsiWriter::frame(const Cells& cells, int cursor_row, int cursor_col, bool 
         }
     }
     valid_ = true;
-    if (cursor_visible) {
-        move_to(cursor_row, std::clamp(cursor_col, 0, screen_cols - 1), cells, out);
-        if (cursor_shown_ != 1) out += "\x1b[?25h";
-        cursor_shown_ = 1;
-    } else {
-        if (cursor_shown_ != 0) out += "\x1b[?25l";
-        cursor_shown_ = 0;
-    }
+    // Hidden or not, the cursor goes to the focus: screen readers follow it.
+    // It is hidden before and shown after the move, so it never shows on the way.
+    if (!cursor_visible && cursor_shown_ != 0) out += "\x1b[?25l";
+    move_to(std::clamp(cursor_row, 0, screen_rows - 1), std::clamp(cursor_col, 0, screen_cols - 1),
+            cells, out);
+    if (cursor_visible && cursor_shown_ != 1) out += "\x1b[?25h";
+    cursor_shown_ = cursor_visible ? 1 : 0;
 }
 
 } // namespace platform

@@ -29,7 +29,11 @@ cell_t Console::read_cell(int row, int col) const {
 }
 
 void Console::write_cell(int row, int col, cell_t cell) {
-    if (on_screen(row, col)) cells_[row * screen_cols + col] = cell;
+    if (!on_screen(row, col)) return;
+    cell_t& at = cells_[row * screen_cols + col];
+    if (at == cell) return;
+    at = cell;
+    ++changes_;
 }
 
 void Console::set_write_pos(int row, int col) {
@@ -92,8 +96,26 @@ void Console::draw_frame(int type, int row, int col, int height, int width, uint
 }
 
 void Console::cursor_to(int row, int col) {
-    cursor_row_ = row;
-    cursor_col_ = col;
+    if (row >= screen_rows)
+        cursor_park();
+    else
+        restore_cursor({row, col, true});
+}
+
+void Console::focus_to(int row, int col) {
+    restore_cursor({row, col, false});
+}
+
+void Console::cursor_park() {
+    restore_cursor({cursor_.row, cursor_.col, false});
+}
+
+void Console::restore_cursor(const CursorState& state) {
+    const CursorState at{std::clamp(state.row, 0, screen_rows - 1),
+                         std::clamp(state.col, 0, screen_cols - 1), state.shown};
+    if (at == cursor_) return;
+    cursor_ = at;
+    ++changes_;
 }
 
 uint16_t Console::key_waiting() {

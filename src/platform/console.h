@@ -73,13 +73,35 @@ class Console {
     // double horizontal, 4 double vertical and single horizontal.
     void draw_frame(int type, int row, int col, int height, int width, uint8_t attr);
 
-    // --- visible cursor ----------------------------------------------------
-    void cursor_to(int row, int col); // row 25 (or beyond) parks it off screen
+    // --- the cursor ------------------------------------------------------------
+    // The cursor's position is where the focus is, shown or not: a screen
+    // reader or a braille display follows the position either way.
+    struct CursorState {
+        int row, col;
+        bool shown;
+        bool operator==(const CursorState&) const = default;
+    };
+    // Moves the cursor there and shows it; row 25 (or beyond) hides it where
+    // it is.
+    void cursor_to(int row, int col);
     void cursor_to_write_pos() { cursor_to(write_row_, write_col_); }
-    void cursor_park() { cursor_to(screen_rows, 0); }
-    int cursor_row() const { return cursor_row_; }
-    int cursor_col() const { return cursor_col_; }
-    bool cursor_visible() const { return cursor_row_ >= 0 && cursor_row_ < screen_rows; }
+    // Moves the cursor to a highlight without showing it.
+    void focus_to(int row, int col);
+    void cursor_park(); // hides it where it is
+    int cursor_row() const { return cursor_.row; }
+    int cursor_col() const { return cursor_.col; }
+    CursorState cursor_state() const { return cursor_; }
+    void restore_cursor(const CursorState& state);
+    // Shown as the program asked, or always in screen reader mode.
+    bool cursor_visible() const { return cursor_.shown || screen_reader_; }
+
+    // Screen reader mode: the cursor shows at all times, and what changes by
+    // itself (the clock, a transfer's spinner) keeps still or slow.
+    void set_screen_reader(bool on) { screen_reader_ = on; }
+    bool screen_reader() const { return screen_reader_; }
+    // Counts the changes made to the cells and the cursor, so that a drawer
+    // can tell whether anything else was drawn since it last looked.
+    uint64_t changes() const { return changes_; }
 
     // --- keyboard (BIOS key words: scan code high, character low) ----------
     uint16_t key_waiting(); // the next key without removing it, 0 when none
@@ -128,7 +150,9 @@ class Console {
     std::array<cell_t, screen_rows * screen_cols> cells_;
     int write_row_ = 0, write_col_ = 0;
     uint8_t attr_ = 0x07;
-    int cursor_row_ = 0, cursor_col_ = 0;
+    CursorState cursor_{0, 0, true};
+    bool screen_reader_ = false;
+    uint64_t changes_ = 0;
     int video_mode_ = 3;
     bool monochrome_ = false;
 

@@ -29,6 +29,7 @@ BigMenu::BigMenu(int at_row, int at_col, int shown_rows, const signed char* attr
     box(attrs[0], 0, 0, last_row + 1, last_col + 1);
     bar_spec = {at_row + 1, at_col + bar_width + 1, shown_rows, attrs};
     bar = std::make_unique<zScrollbar>(bar_spec, 1, 1);
+    focus(1, 2); // in the list even while no option is highlighted
     disp_options();
     active = 1;
 }
@@ -91,6 +92,7 @@ void BigMenu::modify(int r, int on) {
     rowcol(r, 1);
     chat(bar_width, on ? high_attr : is_enabled(option) ? normal_attr : disabled_attr);
     spot(r);
+    if (on) focus(r, 2); // the start of the option's text
     if (msg)
         menu_comment(msg, data->comments && is_enabled(current_option())
                               ? data->comments[current_option() - 1]

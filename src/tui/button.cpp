@@ -97,6 +97,7 @@ zDecision::zDecision(int at_row, int at_col, const char* text, const signed char
     ok = std::make_unique<zButton>(top + h - 4, left + b, "OK", attrs, 1, 0, 0);
     cancel = std::make_unique<zButton>(top + h - 4, left + b + 8, "CANCEL", attrs, 0, 0, 0);
     if (ok->status_code() != 0 || cancel->status_code() != 0) status = 8;
+    focus(h - 3, b + 2); // on OK, the answer Enter and Y take
 }
 
 zDecision::~zDecision() {

@@ -69,6 +69,7 @@ zMenu::zMenu(int at_row, int at_col, const signed char* attrs, zBitVec* enabled_
     bar_width = last_col - 1;
     disabled_attr = uint8_t(attrs[3]);
     hot_attr = uint8_t(attrs[4]);
+    focus(1, 2); // in the menu even while no option is highlighted
     refresh();
     normal();
     box(attrs[0], 0, 0, last_row + 1, last_col + 1);
@@ -119,6 +120,7 @@ void zMenu::modify(int option, int on) {
     rowcol(option, 1);
     chat(bar_width, on ? high_attr : normal_attr);
     spot(option);
+    if (on) focus(option, 2); // the start of the option's text
     show_comment();
     zEQ.showmouse();
 }

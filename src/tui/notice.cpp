@@ -36,7 +36,7 @@ zNotice::zNotice(int at_row, int at_col, const signed char* attrs, const char* t
     rowcol(0, 0);
     puts(text ? text : "");
     static_cast<zRectangle&>(*this) = whole;
-
+    focus(1, 2); // the start of the text, while the notice is up
     active = 1;
     zEQ.showmouse();
 }

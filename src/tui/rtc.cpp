@@ -9,6 +9,8 @@ namespace {
 // The clock and tick count last drawn, so a poll within one tick draws nothing.
 const zRTClock* drawn_clock = nullptr;
 uint32_t drawn_ticks = 0;
+// The console's change count once the clock was up to date.
+uint64_t drawn_changes = 0;
 } // namespace
 
 zRTClock::zRTClock(int row_, int col_, int attr_)
@@ -51,9 +53,20 @@ void zRTClock::draw(uint32_t ticks) {
 void zRTClock::tick() {
     zRTClock* clock = current_clock;
     if (!clock || !clock->active) return;
+    platform::Console& con = platform::console();
     const uint32_t ticks = platform::bios_ticks();
-    if (clock == drawn_clock && ticks == drawn_ticks) return;
+    if (clock == drawn_clock) {
+        // A screen reader would read out, and a braille display flicker with,
+        // every second: for them the clock moves only when something else on
+        // the screen does.
+        const bool still = con.screen_reader() && con.changes() == drawn_changes;
+        if (ticks == drawn_ticks || still) {
+            drawn_changes = con.changes();
+            return;
+        }
+    }
     clock->draw(ticks);
     drawn_clock = clock;
     drawn_ticks = ticks;
+    drawn_changes = con.changes();
 }

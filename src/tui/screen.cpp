@@ -51,8 +51,7 @@ void zScreenArea::init(const signed char* attrs, int save_flag, int shadow_flag)
     if (!save) return; // nothing drawn: what is on the screen stays
 
     zEQ.hidemouse();
-    saved_cursor_row = con.cursor_row();
-    saved_cursor_col = con.cursor_col();
+    saved_cursor = con.cursor_state();
     saved_top = top;
     saved_left = left;
     saved_bottom = bottom + shadow;
@@ -86,7 +85,7 @@ zScreenArea::~zScreenArea() {
     platform::Console& con = platform::console();
     zEQ.hidemouse();
     con.copy_in(saved_top, saved_left, saved_bottom, saved_right, save_buffer.get());
-    con.cursor_to(saved_cursor_row, saved_cursor_col);
+    con.restore_cursor(saved_cursor);
     save_buffer.reset();
     zEQ.showmouse();
 }
@@ -160,6 +159,10 @@ void zScreenArea::cursor() {
 void zScreenArea::cursor(int r, int c) {
     rowcol(r, c);
     cursor();
+}
+
+void zScreenArea::focus(int r, int c) {
+    platform::console().focus_to(top + r, left + c);
 }
 
 void zScreenArea::cursoff() {

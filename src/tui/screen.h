@@ -3,6 +3,8 @@
 // request a saved copy of the screen beneath it, put back on destruction.
 #pragma once
 
+#include "platform/console.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +45,8 @@ class zScreenArea : public virtual zRectangle {
     void cursor();
     void cursor(int row, int col);
     void cursoff();
+    // The focus at (row, col) of the area, the cursor hidden there.
+    void focus(int row, int col);
     void sync_mouse();
     void tmpattr(int a) { current_attr = uint8_t(a); }
     void setattr(int a) { normal_attr = current_attr = uint8_t(a); }
@@ -72,7 +76,7 @@ class zScreenArea : public virtual zRectangle {
     uint8_t cursor_hidden = 0;
     uint8_t save = 0;
     uint8_t shadow = 0;
-    int saved_cursor_row = 0, saved_cursor_col = 0;
+    platform::Console::CursorState saved_cursor{}; // put back with the screen beneath
 
   private:
     void line_feed();

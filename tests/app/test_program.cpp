@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,32 @@ TEST_F(Program, WithoutArgumentsStartsAsDealerOnTheFirstPortsWithNoname) {
     quit();
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(screen.bursts(), 0);
+}
+
+// --screen-reader and TAVO_SCREEN_READER=1 are taken without a usage box.
+TEST_F(Program, ScreenReaderFromTheOptionOrTheEnvironment) {
+    const struct {
+        const char* env; // nullptr: unset
+        std::vector<std::string> args;
+        bool reader;
+    } cases[] = {{nullptr, {}, false},
+                 {nullptr, {"--screen-reader"}, true},
+                 {"1", {}, true},
+                 {"0", {}, false},
+                 {"", {"-m", "--screen-reader"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.env ? c.env : "unset") << " " << c.args.size());
+        if (c.env)
+            setenv("TAVO_SCREEN_READER", c.env, 1);
+        else
+            unsetenv("TAVO_SCREEN_READER");
+        expect_missing_file("noname.ch");
+        screen.look([this, &c] { EXPECT_EQ(screen.screen_reader(), c.reader); });
+        quit();
+        EXPECT_EQ(run(c.args), 0);
+        screen.set_screen_reader(false);
+    }
+    unsetenv("TAVO_SCREEN_READER");
 }
 
 TEST_F(Program, OptionsTakeEffectOrShowTheirMessage) {

@@ -255,6 +255,18 @@ TEST_F(Radio, ProgressLineOnlyOnATerminal) {
     }
 }
 
+TEST_F(Radio, ForAScreenReaderALineATenthAndNoRedraws) {
+    uhf_file();
+    std::ostringstream out, err;
+    Io io{out, err, true, nullptr, true};
+    const std::vector<std::string> args = {"write", "--port", device, "radio.ch"};
+    ASSERT_EQ(rq540(args, io), exit_ok) << err.str();
+    std::string want;
+    for (int tenth = 1; tenth <= 10; ++tenth)
+        want += "writing " + std::to_string(tenth * 10) + "%\n";
+    EXPECT_EQ(err.str(), want);
+}
+
 TEST_F(Radio, TransfersAreBackedUp) {
     unsetenv("TAVO_BACKUPS");
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);

@@ -47,7 +47,8 @@ TEST(CommandLine, TavoHelpHasTheUsageBoxOptionsTheEnvironmentAndTheFiles) {
     EXPECT_EQ(status, 0);
     for (const char* part : {"-c1, -c2", "-l1, -l2", "-m ", "-h, -?", "DATAFILE", "TAVO_COM1",
                              "TAVO_LPT1", "TAVO_BACKUPS", "XDG_DATA_HOME", "ESCDELAY", "TAVO.CFG",
-                             "TAVO.HLP", "backups", "Exit status"})
+                             "TAVO.HLP", "backups", "Exit status", "--screen-reader",
+                             "TAVO_SCREEN_READER"})
         EXPECT_NE(out.find(part), std::string::npos) << part;
 }
 

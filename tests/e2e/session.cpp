@@ -366,6 +366,14 @@ std::string Session::pane(std::string_view format) {
     return out;
 }
 
+void Session::record_output(const fs::path& path) {
+    tmux({"pipe-pane", "-o", "-t", "t", "cat >> " + sh_quoted(path.string())});
+}
+
+void Session::stop_recording() {
+    tmux({"pipe-pane", "-t", "t"});
+}
+
 testing::AssertionResult
 Session::wait_until(const std::function<bool(const std::vector<std::string>&)>& ready,
                     std::string_view what) {

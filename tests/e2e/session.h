@@ -81,6 +81,10 @@ class Session {
     std::string pane(std::string_view format);
     // The text cursor as "column,row".
     std::string cursor() { return pane("#{cursor_x},#{cursor_y}"); }
+    // From now on every byte the program writes to its terminal is added to
+    // `path`, until stop_recording.
+    void record_output(const fs::path& path);
+    void stop_recording();
 
     // Polls the screen until `ready` holds or a few seconds pass; the failure
     // message shows the screen.

@@ -31,7 +31,12 @@ const std::string blanks(size_t n) {
 
 TEST_F(CritErr, BoxWithShadowOverTheScreenAndTheScreenPutBackExactly) {
     const auto cells_before = cells();
+    screen.cursor_to(20, 7);
     screen.look([&] {
+        // The cursor waits on the first answer, hidden, and comes back after.
+        EXPECT_EQ(screen.cursor_row(), 10);
+        EXPECT_EQ(screen.cursor_col(), 32);
+        EXPECT_FALSE(screen.cursor_visible());
         EXPECT_EQ(screen.row_text(8), row_with(8, 26,
                                                "\xC9\xCD\xCD\xCD\xB5"
                                                "DRIVE ERROR (A:)"
@@ -57,6 +62,9 @@ TEST_F(CritErr, BoxWithShadowOverTheScreenAndTheScreenPutBackExactly) {
     EXPECT_EQ(crit_err_handler('a', 0, 2, ""), 1);
     EXPECT_TRUE(screen.script_empty());
     EXPECT_EQ(cells(), cells_before);
+    EXPECT_EQ(screen.cursor_row(), 20);
+    EXPECT_EQ(screen.cursor_col(), 7);
+    EXPECT_TRUE(screen.cursor_visible());
     EXPECT_EQ(screen.mouse_hide_count(), 0);
 }
 

@@ -131,6 +131,28 @@ TEST_F(Upload, ProgressLine) {
     }
 }
 
+// For a screen reader the progress line changes at most once a second, and
+// still ends whole.
+TEST_F(Upload, ProgressForAScreenReaderAtMostOnceASecond) {
+    screen().set_screen_reader(true);
+    settings.count_1ms = 6;
+    radio.radio_sends(test::bytes(sample_image()), 20'000, 40'000); // about 2.8 s
+    press(key::space);
+    upload(doc, settings);
+
+    std::vector<std::pair<int64_t, std::string>> shown;
+    for (const Frame& f : film.frames) {
+        const std::string line = f.text(progress_row, 33, 20);
+        if (!box_shown(f) || line.back() != '%') continue;
+        if (shown.empty() || shown.back().second != line) shown.emplace_back(f.time_us, line);
+    }
+    ASSERT_GE(shown.size(), 3u) << "the line moves while the image arrives";
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        EXPECT_GE(shown[i].first - shown[i - 1].first, 1'000'000) << shown[i].second;
+    // The last is the whole line with the face.
+    EXPECT_EQ(shown.back().second, std::string(10, '\xB2') + "  (\x02) 100%");
+}
+
 // Every failure shows its text highlighted, sounds the alarm, waits for a
 // key and leaves the program's data as they were.
 TEST_F(Upload, FailuresLeaveTheDataAlone) {

@@ -207,39 +207,44 @@ TEST(AnsiWriter, SendsOnlyWhatChanged) {
     for (int r = 5; r < 12; ++r)
         for (int c = 10; c < 30; ++c)
             cells[r * 80 + c] = make_cell(uint8_t('A' + r), 0x71);
+    // The hidden cursor stays on the focus, where each change is made: a
+    // move back to it after the cells is all it costs.
     std::string out;
-    w.frame(cells, 25, 0, false, out);
+    w.frame(cells, 8, 40, false, out);
     Term t;
     t.run(out);
 
     out.clear();
-    w.frame(cells, 25, 0, false, out);
+    w.frame(cells, 8, 40, false, out);
     EXPECT_EQ(out, "") << "nothing changed, nothing sent";
 
     // One cell, in the colours already set.
     cells[8 * 80 + 40] = make_cell('Z', 0x71);
     out.clear();
-    w.frame(cells, 25, 0, false, out);
+    w.frame(cells, 8, 40, false, out);
     t.run(out);
-    EXPECT_LE(out.size(), 10u) << testing::PrintToString(out);
+    EXPECT_LE(out.size(), 10u + 3) << testing::PrintToString(out);
     EXPECT_EQ(t.at(8, 40).cp, U'Z');
 
     // A cursor bar 10 cells wide moves down a row of a list.
     for (int c = 12; c < 22; ++c)
         cells[5 * 80 + c] = make_cell(cell_char(cells[5 * 80 + c]), 0x4F);
     out.clear();
-    w.frame(cells, 25, 0, false, out);
+    w.frame(cells, 5, 12, false, out);
     t.run(out);
     for (int c = 12; c < 22; ++c) {
         cells[5 * 80 + c] = make_cell(cell_char(cells[5 * 80 + c]), 0x71);
         cells[6 * 80 + c] = make_cell(cell_char(cells[6 * 80 + c]), 0x4F);
     }
     out.clear();
-    w.frame(cells, 25, 0, false, out);
+    w.frame(cells, 6, 12, false, out);
     t.run(out);
-    EXPECT_LE(out.size(), 2 * 10 + 32u) << testing::PrintToString(out);
+    EXPECT_LE(out.size(), 2 * 10 + 32u + 5) << testing::PrintToString(out);
     EXPECT_EQ(t.at(6, 12).bg, 41);
     EXPECT_EQ(t.at(5, 21).bg, 47);
+    EXPECT_EQ(t.row, 6);
+    EXPECT_EQ(t.col, 12);
+    EXPECT_FALSE(t.cursor_shown);
 
     // The cursor alone moves a few cells along its row.
     out.clear();
@@ -271,7 +276,8 @@ TEST(AnsiWriter, IncrementalFramesMatchFullRedraws) {
         AnsiWriter w(options);
         Term big(30, 100);
         Cells cells = filled(' ', 0x07);
-        int crow = 25, ccol = 0;
+        int crow = 24, ccol = 0;
+        bool shown = false;
         for (int frame = 0; frame < 60; ++frame) {
             switch (rnd(4)) {
             case 0: // scattered cells
@@ -297,16 +303,17 @@ TEST(AnsiWriter, IncrementalFramesMatchFullRedraws) {
                 break;
             }
             if (rnd(3) == 0) {
-                crow = rnd(26);
+                crow = rnd(25);
                 ccol = rnd(80);
+                shown = rnd(2) == 0;
             }
             std::string out;
-            w.frame(cells, crow, ccol, crow < 25, out);
+            w.frame(cells, crow, ccol, shown, out);
             big.run(out);
 
             AnsiWriter fresh(options);
             std::string full;
-            fresh.frame(cells, crow, ccol, crow < 25, full);
+            fresh.frame(cells, crow, ccol, shown, full);
             Term expected;
             expected.run(full);
 
@@ -314,11 +321,10 @@ TEST(AnsiWriter, IncrementalFramesMatchFullRedraws) {
                 for (int c = 0; c < 80; ++c)
                     ASSERT_EQ(big.at(r, c), expected.at(r, c))
                         << "frame " << frame << " at " << r << "," << c;
-            ASSERT_EQ(big.cursor_shown, crow < 25);
-            if (crow < 25) {
-                ASSERT_EQ(big.row, crow);
-                ASSERT_EQ(big.col, ccol);
-            }
+            // Hidden too, the cursor is at the focus: screen readers follow it.
+            ASSERT_EQ(big.cursor_shown, shown);
+            ASSERT_EQ(big.row, crow);
+            ASSERT_EQ(big.col, ccol);
             if (frame == 0) {
                 for (int r = 0; r < 30; ++r)
                     for (int c = r < 25 ? 80 : 0; c < 100; ++c)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,31 @@ TEST_F(Clock, ShowsTheTimeOfDayWhenTheQueuePolls) {
     poll();
     EXPECT_EQ(screen().text(0, 70, 8), "13:05:20");
     EXPECT_EQ(screen().attr_at(0, 72), 0x1F);
+}
+
+TEST_F(Clock, ForAScreenReaderStandsStillUntilSomethingElseIsDrawn) {
+    screen().set_screen_reader(true);
+    set_ticks(65543 * 13 + 1092 * 5 + 364);
+    zRTClock rtc(0, 70, 0x1F);
+    poll();
+    EXPECT_EQ(screen().text(0, 70, 8), "13:05:19");
+    clock().advance_ms(5000);
+    poll();
+    EXPECT_EQ(screen().text(0, 70, 8), "13:05:19") << "nothing else changed";
+
+    // A cell drawn, or the cursor moved: the clock catches up with them.
+    const std::function<void()> changes[] = {
+        [] { platform::console().write_cell(5, 5, platform::make_cell('#', 0x07)); },
+        [] { platform::console().focus_to(9, 9); }};
+    for (const auto& change : changes) {
+        const std::string before = screen().text(0, 70, 8);
+        clock().advance_ms(1000);
+        poll();
+        EXPECT_EQ(screen().text(0, 70, 8), before);
+        change();
+        poll();
+        EXPECT_NE(screen().text(0, 70, 8), before);
+    }
 }
 
 TEST_F(Clock, TickCountArithmetic) {

@@ -2,6 +2,8 @@
 // choice of serial device are made here; the commands are in src/cli.
 #include "cli/cli.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -9,7 +11,9 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &std::cin};
+    const char* reader = std::getenv("TAVO_SCREEN_READER");
+    Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &std::cin,
+          reader != nullptr && std::strcmp(reader, "1") == 0};
     const int status = rq540(args, io);
     std::cout.flush();
     return std::cout ? status : int(exit_file);
