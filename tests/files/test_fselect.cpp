@@ -284,14 +284,31 @@ TEST_F(Selector, ADoubleClickOnAFileAcceptsIt) {
     EXPECT_EQ(run(), "A.CH");
 }
 
-TEST_F(Selector, LongNamesAreShownCutAndGivenWhole) {
-    touch("customer-radio-0042.ch");
-    screen.look([&] { EXPECT_EQ(list_row(1), " customer-rad"); });
-    screen.key(key::down);
+TEST_F(Selector, LongNamesShowHeadTildeAndTailAndAreGivenWhole) {
+    const std::string names[] = {"abcdefghi.ch", "abcdefghij.ch", "firebrigade_radio01.ch",
+                                 "firebrigade_radio02.ch", "firebrigade_radio03.ch"};
+    for (const std::string& name : names)
+        touch(name);
+    screen.look([&] {
+        EXPECT_EQ(list_row(1), " abcdefghi.ch"); // twelve: whole
+        EXPECT_EQ(list_row(2), " abcdef~ij.ch");
+        EXPECT_EQ(list_row(3), " firebr~01.ch");
+        EXPECT_EQ(list_row(4), " firebr~02.ch");
+        EXPECT_EQ(list_row(5), " firebr~03.ch");
+    });
+    // Each row opens its own file, by Enter or by a double click.
+    for (int i = 2; i <= 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        for (int d = 0; d <= i; ++d)
+            screen.key(key::down);
+        screen.key(key::enter);
+        EXPECT_EQ(run(1), names[i]);
+    }
+    screen.click(14, 16);
     // The field shows the end of the name, the cursor just after it.
-    screen.look([&] { EXPECT_EQ(name_field(), "adio-0042.ch"); });
-    screen.key(key::enter);
-    EXPECT_EQ(run(1), "customer-radio-0042.ch");
+    screen.look([&] { EXPECT_EQ(name_field(), "e_radio02.ch"); });
+    screen.click(14, 16);
+    EXPECT_EQ(run(1), "firebrigade_radio02.ch");
 
     screen.alt('N');
     screen.key(key::ctrl_home);
@@ -476,6 +493,24 @@ TEST_F(Utf8Names, ListedAsCharactersAndChosenByTheirOwnBytes) {
         screen.key(key::enter);
         EXPECT_EQ(run(1), c.name);
     }
+}
+
+TEST_F(Utf8Names, LongNamesAreCutByCharacters) {
+    // Twelve characters in thirteen bytes: whole. Sixteen in nineteen: cut
+    // between characters, with a letter beyond ASCII in the tail.
+    const std::string twelve = "caf\xC3\xA9_plan.ch",
+                      sixteen = "\xC3\x84rger_\xC3\xBC"
+                                "ber_b\xC3\xBC.ch";
+    touch(twelve);
+    touch(sixteen);
+    screen.look([&] {
+        EXPECT_EQ(list_row(1), " caf\x82_plan.ch");
+        EXPECT_EQ(list_row(2), " \x8Erger_~b\x81.ch");
+    });
+    screen.key(key::down);
+    screen.key(key::down);
+    screen.key(key::enter);
+    EXPECT_EQ(run(1), sixteen);
 }
 
 TEST_F(Utf8Names, TypedLettersAreTheirCharactersOrRefused) {
