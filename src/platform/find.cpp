@@ -163,8 +163,7 @@ struct Finder::Impl {
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
             if (!pattern_matches(name_pattern.c_str(), name)) continue;
-            if (describe(dirfd(dir), name, e->d_type, details, entry) &&
-                wanted(entry.attrib, mask))
+            if (describe(dirfd(dir), name, e->d_type, details, entry) && wanted(entry.attrib, mask))
                 return true;
         }
         return false;
@@ -224,6 +223,7 @@ bool Finder::next(FindData& found) {
         found = std::move(impl.found[impl.next++]);
         return true;
     }
+    // A full search has read its directory whole and closed it already.
     return impl.read(found, false);
 }
 

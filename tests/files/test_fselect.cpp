@@ -559,8 +559,8 @@ TEST_F(Utf8Names, ListedAsCharactersAndChosenByTheirOwnBytes) {
 TEST_F(Utf8Names, LongNamesAreCutByCharacters) {
     // Twelve characters in thirteen bytes: whole. Sixteen in nineteen: cut
     // between characters, with a letter beyond ASCII in the tail.
-    const std::string twelve = "caf\xC3\xA9_plan.ch",
-                      sixteen = "\xC3\x84rger_\xC3\xBC"
+    const std::string twelve = "caf\xC3\xA9_plan.ch";
+    const std::string sixteen = "\xC3\x84rger_\xC3\xBC"
                                 "ber_b\xC3\xBC.ch";
     touch(twelve);
     touch(sixteen);
