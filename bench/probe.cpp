@@ -5,8 +5,10 @@
 //                                                  frame, the screen built again
 //                                                  after COLOR/MONO, and the peak
 //                                                  memory
-//   bench_probe listing TAVO DATAFILE              FILES/OPEN to the list of a
-//                                                  directory of 20 000 data files
+//   bench_probe listing TAVO DATAFILE COUNT RUNS   FILES/OPEN to the list of a
+//                                                  directory of COUNT data files,
+//                                                  and the program's peak memory,
+//                                                  RUNS times over one directory
 //   bench_probe download TAVO RADIO_SIM DATAFILE   Space to the success face, the
 //                                                  radio stand-in receiving
 //   bench_probe upload TAVO RADIO_SIM DATAFILE     the stand-in's first byte to the
@@ -251,31 +253,37 @@ int startup(const char* tavo_path, const char* data_file) {
     return 0;
 }
 
-// FILES/OPEN in a directory of 20 000 data files: the O key to the list
-// drawn, which ends with the message that only the first entries are listed.
-int listing(const char* tavo_path, const char* data_file) {
+// FILES/OPEN in a directory of `count` data files (more than the list
+// holds): the O key to the list drawn, which ends with the message that
+// only the first entries are listed; then the program's peak memory. The
+// directory is made once for all the runs.
+int listing(const char* tavo_path, const char* data_file, int count, int runs) {
+    if (count < 1000 || runs < 1) die("listing needs COUNT over 999 and RUNS of 1 or more");
     Scratch scratch(data_file);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < count; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "c%05d.ch", i);
+        std::snprintf(name, sizeof name, "c%06d.ch", i);
         fs::copy_file(data_file, scratch.dir / name);
     }
-    Child tavo = start_program(tavo_path, scratch.dir, "");
-    if (!first_frame(tavo)) die("no complete first frame:\n" + tavo.seen);
-    tavo.send("\x1b"
-              "f");
-    if (!tavo.wait_for({"Load screen"}, 0, 5000)) die("no FILES menu");
-    tavo.read_some(50);
-    const size_t from = tavo.seen.size();
-    const auto t0 = clock_type::now();
-    tavo.send("o");
-    if (!tavo.wait_for({"ENTRIES ARE LISTED"}, from, 10000))
-        die("no list:\n" + tavo.seen.substr(from));
-    const double ms = ms_since(t0);
-    tavo.send("\x1b");
-    tavo.read_some(100);
-    quit(tavo);
-    std::printf("listing_ms %.1f\n", ms);
+    for (int run = 0; run < runs; ++run) {
+        Child tavo = start_program(tavo_path, scratch.dir, "");
+        if (!first_frame(tavo)) die("no complete first frame:\n" + tavo.seen);
+        tavo.send("\x1b"
+                  "f");
+        if (!tavo.wait_for({"Load screen"}, 0, 5000)) die("no FILES menu");
+        tavo.read_some(50);
+        const size_t from = tavo.seen.size();
+        const auto t0 = clock_type::now();
+        tavo.send("o");
+        if (!tavo.wait_for({"ENTRIES ARE LISTED"}, from, 10000))
+            die("no list:\n" + tavo.seen.substr(from));
+        const double ms = ms_since(t0);
+        tavo.send("\x1b");
+        tavo.read_some(100);
+        quit(tavo);
+        std::printf("listing_ms %.1f\n", ms);
+        std::printf("listing_rss_kb %ld\n", tavo.usage.ru_maxrss);
+    }
     return 0;
 }
 
@@ -327,13 +335,16 @@ int main(int argc, char** argv) {
         paths.push_back(fs::absolute(argv[i]).string());
     try {
         if (what == "startup" && argc == 4) return startup(paths[0].c_str(), paths[1].c_str());
-        if (what == "listing" && argc == 4) return listing(paths[0].c_str(), paths[1].c_str());
+        if (what == "listing" && argc == 6)
+            return listing(paths[0].c_str(), paths[1].c_str(), std::atoi(argv[4]),
+                           std::atoi(argv[5]));
         if ((what == "download" || what == "upload") && argc == 5)
             return transfer(what == "upload", paths[0].c_str(), paths[1].c_str(), paths[2].c_str());
     } catch (const std::exception& e) {
         die(e.what());
     }
-    std::fprintf(stderr, "usage: bench_probe startup|listing TAVO DATAFILE\n"
+    std::fprintf(stderr, "usage: bench_probe startup TAVO DATAFILE\n"
+                         "       bench_probe listing TAVO DATAFILE COUNT RUNS\n"
                          "       bench_probe download|upload TAVO RADIO_SIM DATAFILE\n");
     return 2;
 }

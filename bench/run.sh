@@ -76,14 +76,19 @@ rebuild_worst="$(sort -n "$scratch/rebuilds" | tail -1)"
 rss_kb="$(sort -n "$scratch/rss" | tail -1)"
 rss_mb="$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 
-# FILES/OPEN in a directory of 20 000 data files, five times, the median.
-echo "bench: file selector over 20 000 files, five times"
-: >"$scratch/listings"
-for _ in 1 2 3 4 5; do
-  "$probe" listing "$tavo" "$data" >"$scratch/listing"
-  value listing_ms "$scratch/listing" >>"$scratch/listings"
+# FILES/OPEN in directories of 20 000 and 100 000 data files, five times
+# each: the median time and the worst peak memory.
+for count in 20000 100000; do
+  echo "bench: file selector over $count files, five times"
+  "$probe" listing "$tavo" "$data" "$count" 5 >"$scratch/listing-$count"
+  value listing_ms "$scratch/listing-$count" | sort -n | sed -n 3p >"$scratch/listing-ms-$count"
+  value listing_rss_kb "$scratch/listing-$count" | sort -n | tail -1 |
+    awk '{ printf "%.1f", $1 / 1024 }' >"$scratch/listing-mb-$count"
 done
-listing="$(sort -n "$scratch/listings" | sed -n 3p)"
+listing="$(cat "$scratch/listing-ms-20000")"
+listing_mb="$(cat "$scratch/listing-mb-20000")"
+listing_100k="$(cat "$scratch/listing-ms-100000")"
+listing_100k_mb="$(cat "$scratch/listing-mb-100000")"
 
 # The transfers against the radio stand-in.
 echo "bench: write to and read from radio-sim"
@@ -118,6 +123,9 @@ printf '%-44s %14s   %-22s %s\n' "start-up to first complete frame, worst" "$sta
 printf '%-44s %14s   %-22s %s\n' "COLOR/MONO to the rebuilt frame, median" "$rebuild_median ms" "under 20 ms" "$(verdict "$rebuild_median" 20)"
 printf '%-44s %14s   %-22s %s\n' "COLOR/MONO to the rebuilt frame, worst" "$rebuild_worst ms" "under 20 ms" "$(verdict "$rebuild_worst" 20)"
 printf '%-44s %14s   %-22s %s\n' "OPEN to the list of 20 000 files, median" "$listing ms" "under 50 ms" "$(verdict "$listing" 50)"
+printf '%-44s %14s   %-22s %s\n' "OPEN over 20 000 files, peak memory" "$listing_mb MB" "under 8 MB" "$(verdict "$listing_mb" 8)"
+printf '%-44s %14s   %-22s %s\n' "OPEN to the list of 100 000 files, median" "$listing_100k ms" "under 50 ms" "$(verdict "$listing_100k" 50)"
+printf '%-44s %14s   %-22s %s\n' "OPEN over 100 000 files, peak memory" "$listing_100k_mb MB" "under 8 MB" "$(verdict "$listing_100k_mb" 8)"
 printf '%-44s %14s   %-22s %s\n' "peak memory" "$rss_mb MB" "under 8 MB" "$(verdict "$rss_mb" 8)"
 printf '%-44s %14s   %-22s %s\n' "write to radio-sim, Space to success" "${down:-?} ms" "floor 2400 ms" \
   "$([ "$down_ok" = 1 ] && echo "image right" || echo "IMAGE WRONG")"

@@ -19,7 +19,7 @@
 bool backups_enabled();
 
 // The backup directory from the environment; empty when neither an absolute
-// XDG_DATA_HOME nor HOME is set.
+// XDG_DATA_HOME nor an absolute HOME is set.
 std::string backup_dir();
 
 // How far a backup got: ok with the file written, off when backups are

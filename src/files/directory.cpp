@@ -29,19 +29,43 @@ bool listed_dir(const platform::FindData& f) {
     return (f.attrib & platform::attr_directory) && !(f.attrib & marks) && f.name != ".";
 }
 
+// The list's order: directories first, each group by name.
+bool list_order(const platform::FindData& a, const platform::FindData& b) {
+    const bool a_dir = (a.attrib & platform::attr_directory) != 0;
+    const bool b_dir = (b.attrib & platform::attr_directory) != 0;
+    if (a_dir != b_dir) return a_dir;
+    return a.name < b.name;
+}
+
 } // namespace
 
-void Directory::read(const char* pattern, uint8_t attrib) {
-    std::vector<platform::FindData> dirs, files;
+void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     too_long = 0;
-    const auto keep = [this](platform::FindData& found, std::vector<platform::FindData>& into) {
-        if (found.name.size() > size_t(max_name))
+    // Only the first `limit` in the list's order are kept, however long the
+    // directory: a heap with the last of them on top, which a name that
+    // comes before it replaces; sorted once at the end.
+    const size_t keep_at_most = size_t(std::max(limit, 0));
+    std::vector<platform::FindData> kept;
+    kept.reserve(std::min(keep_at_most, size_t(max_entries)));
+    size_t total = 0;
+    const auto offer = [&](platform::FindData& found) {
+        if (found.name.size() > size_t(max_name)) {
             ++too_long;
-        else
-            into.push_back(std::move(found));
+            return;
+        }
+        ++total;
+        if (kept.size() < keep_at_most) {
+            kept.push_back(std::move(found));
+            std::push_heap(kept.begin(), kept.end(), list_order);
+        } else if (keep_at_most > 0 && list_order(found, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), list_order);
+            kept.back() = std::move(found);
+            std::push_heap(kept.begin(), kept.end(), list_order);
+        }
     };
-    // The searches give names and kinds only; sizes and times are looked up
-    // for the entries kept, so a long directory lists quickly.
+    // The searches give names and kinds only, as the directory holds them;
+    // sizes and times are looked up for the entries kept, so a long
+    // directory lists quickly.
     platform::Finder finder;
     platform::FindData found;
     const auto names = platform::FindDetail::names;
@@ -50,36 +74,26 @@ void Directory::read(const char* pattern, uint8_t attrib) {
     const char* slash = std::strrchr(pattern, '/');
     const uint8_t mask = uint8_t(platform::attr_directory | (slash ? 0 : attrib));
     for (bool more = finder.first("*.*", mask, found, names); more; more = finder.next(found)) {
-        if (listed_dir(found))
-            keep(found, dirs);
-        else if (!slash && !(found.attrib & platform::attr_directory) &&
-                 platform::pattern_matches(pattern, found.name.c_str()))
-            keep(found, files);
+        const bool listed_file = !slash && !(found.attrib & platform::attr_directory) &&
+                                 platform::pattern_matches(pattern, found.name.c_str());
+        if (listed_file || listed_dir(found)) offer(found);
     }
     if (slash)
         for (bool more = finder.first(pattern, attrib, found, names); more;
              more = finder.next(found))
-            if (!(found.attrib & platform::attr_directory)) keep(found, files);
-    const auto by_name = [](const platform::FindData& a, const platform::FindData& b) {
-        return a.name < b.name;
-    };
-    std::sort(dirs.begin(), dirs.end(), by_name);
-    std::sort(files.begin(), files.end(), by_name);
+            if (!(found.attrib & platform::attr_directory)) offer(found);
+    std::sort_heap(kept.begin(), kept.end(), list_order);
 
-    const size_t total = dirs.size() + files.size();
-    not_listed = int(total - std::min(total, size_t(max_entries)));
+    not_listed = int(total - kept.size());
     const std::string files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
     entry.clear();
-    entry.reserve(std::min(total, size_t(max_entries)));
-    const auto add = [this](platform::FindData& f, const std::string& path) {
+    entry.reserve(kept.size());
+    for (platform::FindData& f : kept) {
+        const bool is_dir = (f.attrib & platform::attr_directory) != 0;
         // An entry gone since the search is no entry.
-        if (entry.size() < size_t(max_entries) && platform::add_details(path.c_str(), f))
+        if (platform::add_details((is_dir ? f.name : files_dir + f.name).c_str(), f))
             entry.push_back(from_found(std::move(f)));
-    };
-    for (platform::FindData& d : dirs)
-        add(d, d.name);
-    for (platform::FindData& f : files)
-        add(f, files_dir + f.name);
+    }
     count = int16_t(entry.size());
 }
 

@@ -26,16 +26,16 @@ class Directory {
 
     // Lists the directories of the working directory ("." left out, ".."
     // kept) and what `pattern` with `attrib` finds that is not a directory,
-    // each group sorted by name, directories first; the first max_entries
-    // of them are kept.
-    void read(const char* pattern, uint8_t attrib);
+    // each group sorted by name, directories first; the first `limit` of
+    // them are kept, and only those are held at any time.
+    void read(const char* pattern, uint8_t attrib, int limit = max_entries);
 
     // Orders by name, character code by character code.
     static bool compare(const DirEntry& a, const DirEntry& b);
 
     int16_t count = 0;
     std::vector<DirEntry> entry;
-    int not_listed = 0; // entries past max_entries
+    int not_listed = 0; // entries past the limit
     int too_long = 0;   // names longer than max_name, left out
 };
 

@@ -43,6 +43,17 @@ bool has_wildcard(const char* name) {
     return std::strpbrk(name, "*?") != nullptr;
 }
 
+// A name longer than the list's column shows its head, a tilde and its
+// tail, so names that differ only towards the end look different; the entry
+// keeps the name whole. `shown` has one character a byte, as the screen
+// shows it.
+std::string list_text(const std::string& shown) {
+    constexpr size_t head = 6, tail = 5;
+    static_assert(head + 1 + tail == size_t(FileSelect::name_columns));
+    if (shown.size() <= size_t(FileSelect::name_columns)) return shown;
+    return shown.substr(0, head) + '~' + shown.substr(shown.size() - tail);
+}
+
 bool same_event(const zEvent& a, const zEvent& b) {
     return a.kind == b.kind && a.code == b.code && a.row == b.row && a.col == b.col;
 }
@@ -174,8 +185,7 @@ void FileSelect::draw_row(int r) {
         return;
     }
     const DirEntry& entry = dir.entry[size_t(index)];
-    // A longer name is shown cut; the entry keeps it whole.
-    std::string name = platform::name_for_screen(entry.name).substr(0, name_columns);
+    std::string name = list_text(platform::name_for_screen(entry.name));
     name.resize(name_columns, ' ');
     const uint8_t attr = r == cur_row ? high_attr : normal_attr;
     put(first_row + r, mark_col, entry.is_dir() ? small_square : uint8_t(' '), attr);

@@ -108,15 +108,6 @@ bool find_file(const std::string& dir, const std::string& name, std::string& pat
     return true;
 }
 
-// $XDG_CACHE_HOME/tavo, by default ~/.cache/tavo; empty when there is no home.
-std::string cache_dir() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "tavo").string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') return (fs::path(home) / ".cache" / "tavo").string();
-    return {};
-}
-
 bool current(const std::string& index, int64_t help_mtime) {
     int64_t t = 0;
     return platform::file_mtime(index.c_str(), t) && t >= help_mtime;
@@ -149,6 +140,16 @@ bool made_by_another(const std::string& index, int64_t help_mtime) {
 }
 
 } // namespace
+
+std::string help_cache_dir() {
+    // Relative values do not count, so the place never depends on the
+    // working directory.
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "tavo").string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return (fs::path(home) / ".cache" / "tavo").string();
+    return {};
+}
 
 Help::Help() : atr(help_notice_atr) {}
 
@@ -217,7 +218,7 @@ void Help::open_index(const std::string& dir, bool installed, int64_t help_mtime
     std::string index = join(dir, index_base);
     bool build = !current(index, help_mtime);
     if (build && (installed || !platform::directory_writable(dir.empty() ? "." : dir.c_str()))) {
-        const std::string cache = cache_dir();
+        const std::string cache = help_cache_dir();
         if (!cache.empty()) {
             index = join(cache, index_base);
             build = !current(index, help_mtime);

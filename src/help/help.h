@@ -25,6 +25,11 @@
 bool write_help_index(platform::File& help_file, const char* index_name,
                       platform::AtTemporary at_temporary = platform::AtTemporary::remove);
 
+// Where the index goes when the help file's directory will not take it:
+// $XDG_CACHE_HOME/tavo, else ~/.cache/tavo; empty when neither an absolute
+// XDG_CACHE_HOME nor an absolute HOME is set.
+std::string help_cache_dir();
+
 class Help {
   public:
     static constexpr int max_lines = 40;   // lines of a topic that are shown

@@ -106,9 +106,11 @@ struct FindData {
 // "/". Only directories and regular files are listed, ".." first and the
 // rest in name order. Sizes above 32 bits read as 0xFFFFFFFF; times before
 // 1980 as 1 January 1980.
-// What a search finds out: everything, or the names and kinds only (no
-// look at each file; size and time stay 0 until add_details), for
-// directories too long to look at whole.
+// What a search finds out: everything, in the order above; or, for
+// directories too long to look at whole, the names and kinds only (no look
+// at each file; size and time stay 0 until add_details), ".." first and the
+// rest in the directory's own order, read as `next` asks for them, so that
+// the search holds no list of its own.
 enum class FindDetail { full, names };
 
 class Finder {

@@ -3,7 +3,6 @@
 #include "platform/device_error.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +15,15 @@ namespace platform {
 
 namespace {
 
+// DOS folds the case of ASCII letters only, as the "C" locale the program
+// runs in does; done here without a library call, as it is done for every
+// name of a long directory.
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool same_letter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
+    return ascii_lower(a) == ascii_lower(b);
 }
 
 // `*` takes any run of characters, `?` exactly one.
@@ -112,6 +117,17 @@ bool wanted(uint8_t attrib, uint8_t mask) {
 } // namespace
 
 bool pattern_matches(const char* pattern, const char* name) {
+    // Every name matches "*.*", with a dot or (below) without one.
+    if (std::strcmp(pattern, "*.*") == 0) return true;
+    // A star and a plain tail ("*.ch", the usual pattern) asks only how the
+    // name ends: no need to try the star at every place.
+    if (pattern[0] == '*' && !std::strpbrk(pattern + 1, "*?")) {
+        const size_t tail = std::strlen(pattern + 1), length = std::strlen(name);
+        if (length < tail) return false;
+        for (size_t i = 0; i < tail; ++i)
+            if (!same_letter(pattern[1 + i], name[length - tail + i])) return false;
+        return true;
+    }
     if (glob(pattern, name)) return true;
     // "NAME.*" also finds "NAME" without an extension, so "*.*" finds all.
     const size_t len = std::strlen(pattern);
@@ -123,16 +139,45 @@ bool pattern_matches(const char* pattern, const char* name) {
 }
 
 struct Finder::Impl {
-    std::vector<FindData> found;
+    std::vector<FindData> found; // found already, handed out from `next`
     size_t next = 0;
+    // A search by names only goes on reading the directory as it is asked.
+    DIR* dir = nullptr;
+    std::string name_pattern;
+    uint8_t mask = 0;
+
+    ~Impl() { close(); }
+    void close() {
+        if (dir) closedir(dir);
+        dir = nullptr;
+    }
+    // The next entry of the open directory that the search wants.
+    bool read(FindData& entry, bool details) {
+        while (dir) {
+            const dirent* e = readdir(dir);
+            if (!e) {
+                close();
+                break;
+            }
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (!pattern_matches(name_pattern.c_str(), name)) continue;
+            if (describe(dirfd(dir), name, e->d_type, details, entry) && wanted(entry.attrib, mask))
+                return true;
+        }
+        return false;
+    }
 };
 
 Finder::Finder() : impl_(std::make_unique<Impl>()) {}
 Finder::~Finder() = default;
 
 bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found, FindDetail detail) {
-    impl_->found.clear();
-    impl_->next = 0;
+    Impl& impl = *impl_;
+    impl.close();
+    impl.found.clear();
+    impl.next = 0;
     const char* slash = std::strrchr(pattern, '/');
     std::string dir = ".";
     const char* name_pattern = pattern;
@@ -142,25 +187,14 @@ bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found, Fi
     }
     if (*name_pattern == '\0') return false;
 
-    DIR* d = nullptr;
     if (detail::retrying(FileOp::open, detail::Device::file, dir, [&] {
-            d = opendir(dir.c_str());
-            return d ? 0 : -1;
+            impl.dir = opendir(dir.c_str());
+            return impl.dir ? 0 : -1;
         }) != 0)
         return false;
-
+    impl.name_pattern = name_pattern;
+    impl.mask = attrib_mask;
     const bool details = detail == FindDetail::full;
-    const int fd = dirfd(d);
-    std::vector<FindData> entries;
-    while (const dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (!pattern_matches(name_pattern, e->d_name)) continue;
-        FindData entry;
-        if (describe(fd, e->d_name, e->d_type, details, entry) && wanted(entry.attrib, attrib_mask))
-            entries.push_back(std::move(entry));
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const FindData& a, const FindData& b) { return a.name < b.name; });
 
     // ".." leads up from any directory but the root; DOS lists it first.
     char* real = realpath(dir.c_str(), nullptr);
@@ -168,18 +202,29 @@ bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found, Fi
     std::free(real);
     FindData up;
     if (!root && (attrib_mask & attr_directory) && pattern_matches(name_pattern, "..") &&
-        describe(fd, "..", DT_DIR, details, up))
-        impl_->found.push_back(std::move(up));
-    closedir(d);
-    for (auto& e : entries)
-        impl_->found.push_back(std::move(e));
+        describe(dirfd(impl.dir), "..", DT_DIR, details, up))
+        impl.found.push_back(std::move(up));
+
+    if (details) {
+        std::vector<FindData> entries;
+        for (FindData entry; impl.read(entry, true);)
+            entries.push_back(std::move(entry));
+        std::sort(entries.begin(), entries.end(),
+                  [](const FindData& a, const FindData& b) { return a.name < b.name; });
+        for (auto& e : entries)
+            impl.found.push_back(std::move(e));
+    }
     return next(found);
 }
 
 bool Finder::next(FindData& found) {
-    if (impl_->next >= impl_->found.size()) return false;
-    found = std::move(impl_->found[impl_->next++]);
-    return true;
+    Impl& impl = *impl_;
+    if (impl.next < impl.found.size()) {
+        found = std::move(impl.found[impl.next++]);
+        return true;
+    }
+    // A full search has read its directory whole and closed it already.
+    return impl.read(found, false);
 }
 
 bool add_details(const char* path, FindData& found) {

@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "support/env.h"
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
@@ -31,30 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::Env;
 using test::Image;
-
-// An environment variable set (or unset, for nullopt) for the life of the
-// object, then put back.
-class Env {
-  public:
-    Env(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~Env() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<uint8_t> slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -308,6 +287,8 @@ TEST_F(Backups, DirectoryFromTheEnvironment) {
         {"", "/home/d", "/home/d/.local/share/tavo/backups"},
         {"relative", "/home/d", "/home/d/.local/share/tavo/backups"},
         {std::nullopt, std::nullopt, ""},
+        {std::nullopt, "home/d", ""},
+        {"relative", ".", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,12 @@ class Selector : public test::FilesTest {
         std::string path;
         platform::get_cwd(path);
         return path;
+    }
+    static std::vector<std::string> names_of(const Directory& list) {
+        std::vector<std::string> names;
+        for (const DirEntry& e : list.entry)
+            names.push_back(e.name);
+        return names;
     }
 };
 
@@ -284,14 +293,31 @@ TEST_F(Selector, ADoubleClickOnAFileAcceptsIt) {
     EXPECT_EQ(run(), "A.CH");
 }
 
-TEST_F(Selector, LongNamesAreShownCutAndGivenWhole) {
-    touch("customer-radio-0042.ch");
-    screen.look([&] { EXPECT_EQ(list_row(1), " customer-rad"); });
-    screen.key(key::down);
+TEST_F(Selector, LongNamesShowHeadTildeAndTailAndAreGivenWhole) {
+    const std::string names[] = {"abcdefghi.ch", "abcdefghij.ch", "firebrigade_radio01.ch",
+                                 "firebrigade_radio02.ch", "firebrigade_radio03.ch"};
+    for (const std::string& name : names)
+        touch(name);
+    screen.look([&] {
+        EXPECT_EQ(list_row(1), " abcdefghi.ch"); // twelve: whole
+        EXPECT_EQ(list_row(2), " abcdef~ij.ch");
+        EXPECT_EQ(list_row(3), " firebr~01.ch");
+        EXPECT_EQ(list_row(4), " firebr~02.ch");
+        EXPECT_EQ(list_row(5), " firebr~03.ch");
+    });
+    // Each row opens its own file, by Enter or by a double click.
+    for (int i = 2; i <= 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        for (int d = 0; d <= i; ++d)
+            screen.key(key::down);
+        screen.key(key::enter);
+        EXPECT_EQ(run(1), names[i]);
+    }
+    screen.click(14, 16);
     // The field shows the end of the name, the cursor just after it.
-    screen.look([&] { EXPECT_EQ(name_field(), "adio-0042.ch"); });
-    screen.key(key::enter);
-    EXPECT_EQ(run(1), "customer-radio-0042.ch");
+    screen.look([&] { EXPECT_EQ(name_field(), "e_radio02.ch"); });
+    screen.click(14, 16);
+    EXPECT_EQ(run(1), "firebrigade_radio02.ch");
 
     screen.alt('N');
     screen.key(key::ctrl_home);
@@ -368,11 +394,12 @@ TEST_F(Selector, TheFirst999EntriesDirectoriesFirstLongNamesLeftOut) {
     Directory list;
     list.read("*.ch", platform::attr_directory);
     ASSERT_EQ(list.count, 999);
-    EXPECT_EQ(list.entry[0].name, "..");
-    EXPECT_EQ(list.entry[1].name, "D1001");
-    EXPECT_EQ(list.entry[600].name, "D1600");
-    EXPECT_EQ(list.entry[601].name, "F1001.CH");
-    EXPECT_EQ(list.entry[998].name, "F1398.CH");
+    std::vector<std::string> expected{".."};
+    for (int i = 1; i <= 600; ++i)
+        expected.push_back("D" + std::to_string(1000 + i));
+    for (int i = 1; i <= 398; ++i)
+        expected.push_back("F" + std::to_string(1000 + i) + ".CH");
+    EXPECT_EQ(names_of(list), expected);
     for (int i = 0; i < 999; ++i)
         EXPECT_EQ(list.entry[size_t(i)].is_dir(), i <= 600) << i;
     EXPECT_EQ(list.entry[998].size, 1u);
@@ -380,6 +407,57 @@ TEST_F(Selector, TheFirst999EntriesDirectoriesFirstLongNamesLeftOut) {
     // "..", 600 directories, 601 files: 1202 in all.
     EXPECT_EQ(list.not_listed, 1202 - 999);
     EXPECT_EQ(list.too_long, 1);
+}
+
+// Whatever the order the directory gives its names in, the list keeps the
+// first of them in its own order: directories first, each group by the
+// bytes of its names ("-a" and "!" come before ".."), hidden ones and names
+// too long left out.
+TEST_F(Selector, ABoundedListKeepsTheFirstInTheListsOrder) {
+    for (const char* d : {"zeta", "-a", "Alpha", "0dir", "!", ".hidden", "sub"})
+        make_dir(d);
+    for (const char* f : {"b.ch", "A.CH", "\xC3\x84.ch", "z.ch", "notes.txt", "0.ch"})
+        touch(f);
+    touch(std::string(80, 'l') + ".ch");
+    test::spit(dir.file("sub/in.ch"), "x");
+    test::spit(dir.file("sub/another.ch"), "x");
+    using V = std::vector<std::string>;
+    const V dirs{"!", "-a", "..", "0dir", "Alpha", "sub", "zeta"};
+    const V files{"0.ch", "A.CH", "b.ch", "z.ch", "\xC3\x84.ch"};
+    const auto first = [&](size_t n, const V& file_names) {
+        V all = dirs;
+        all.insert(all.end(), file_names.begin(), file_names.end());
+        all.resize(std::min(n, all.size()));
+        return all;
+    };
+    const struct {
+        const char* pattern;
+        int limit;
+        V expected;
+    } cases[] = {
+        {"*.ch", 999, first(12, files)},
+        {"*.ch", 12, first(12, files)},
+        {"*.ch", 9, first(9, files)},
+        {"*.ch", 7, first(7, files)}, // the directories crowd out every file
+        {"*.ch", 3, first(3, files)},
+        {"*.ch", 1, first(1, files)},
+        {"*.ch", 0, V{}},
+        {"sub/*.ch", 8, first(8, V{"another.ch", "in.ch"})},
+        {"sub/*.ch", 999, first(9, V{"another.ch", "in.ch"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.limit));
+        Directory list;
+        list.read(c.pattern, platform::attr_directory, c.limit);
+        EXPECT_EQ(names_of(list), c.expected);
+        EXPECT_EQ(list.count, int(c.expected.size()));
+        const int listable = std::strchr(c.pattern, '/') ? 9 : 12;
+        EXPECT_EQ(list.not_listed, listable - int(c.expected.size()));
+        EXPECT_EQ(list.too_long, std::strchr(c.pattern, '/') ? 0 : 1);
+        for (const DirEntry& e : list.entry)
+            EXPECT_EQ(e.is_dir(), std::find(dirs.begin(), dirs.end(), e.name) != dirs.end())
+                << e.name;
+    }
 }
 
 TEST_F(Selector, AListOverAHundredIsReachedWithKeysAndMouse) {
@@ -476,6 +554,24 @@ TEST_F(Utf8Names, ListedAsCharactersAndChosenByTheirOwnBytes) {
         screen.key(key::enter);
         EXPECT_EQ(run(1), c.name);
     }
+}
+
+TEST_F(Utf8Names, LongNamesAreCutByCharacters) {
+    // Twelve characters in thirteen bytes: whole. Sixteen in nineteen: cut
+    // between characters, with a letter beyond ASCII in the tail.
+    const std::string twelve = "caf\xC3\xA9_plan.ch";
+    const std::string sixteen = "\xC3\x84rger_\xC3\xBC"
+                                "ber_b\xC3\xBC.ch";
+    touch(twelve);
+    touch(sixteen);
+    screen.look([&] {
+        EXPECT_EQ(list_row(1), " caf\x82_plan.ch");
+        EXPECT_EQ(list_row(2), " \x8Erger_~b\x81.ch");
+    });
+    screen.key(key::down);
+    screen.key(key::down);
+    screen.key(key::enter);
+    EXPECT_EQ(run(1), sixteen);
 }
 
 TEST_F(Utf8Names, TypedLettersAreTheirCharactersOrRefused) {

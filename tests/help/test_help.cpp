@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "support/env.h"
 #include "support/headless.h"
 #include "support/toolkit.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -105,6 +107,27 @@ TEST_F(HelpTest, TheHelpFileIsFoundWhateverTheCaseOfItsName) {
     ASSERT_TRUE(h.available());
     EXPECT_EQ(h.index_path(), "Tavo.HDX");
     EXPECT_EQ(h.find(1), 4);
+}
+
+TEST(HelpCacheDir, FromTheEnvironmentAbsoluteValuesOnly) {
+    const struct {
+        std::optional<std::string> xdg, home;
+        std::string dir;
+    } cases[] = {
+        {"/x/cache", "/home/d", "/x/cache/tavo"},
+        {std::nullopt, "/home/d", "/home/d/.cache/tavo"},
+        {"relative", "/home/d", "/home/d/.cache/tavo"},
+        {std::nullopt, "home/d", ""},
+        {"relative", ".", ""},
+        {"", "", ""},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.value_or("no HOME"));
+        test::Env xdg{"XDG_CACHE_HOME", c.xdg};
+        test::Env home{"HOME", c.home};
+        EXPECT_EQ(help_cache_dir(), c.dir);
+    }
 }
 
 TEST_F(HelpTest, IndexOlderThanTheHelpFileIsRebuiltOneWithTheSameStampIsNot) {

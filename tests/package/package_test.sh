@@ -2,7 +2,7 @@
 # The Debian package as `make package` builds it, unpacked with dpkg-deb:
 # its files, stripped programs that run, the help index made with the help
 # file, dependencies from dpkg-shlibdeps, the rq540 completion and the
-# tavo-print converter. Then make install and make uninstall under DESTDIR.
+# tavo-print converter with either kind of report. Then make install and make uninstall under DESTDIR.
 #
 # package_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
@@ -97,7 +97,7 @@ $commands"
 [ "$(complete_words rq540 import-csv plan.csv "")" = "$(printf 'radio1.ch\nsub')" ] ||
     fail "import-csv's data file"
 
-# tavo-print hands lp the report in UTF-8 with plain line ends.
+# tavo-print hands lp the full screen's report in UTF-8 with plain line ends.
 mkdir -p "$work/bin"
 cat >"$work/bin/lp" <<'LP'
 #!/bin/sh
@@ -112,6 +112,14 @@ printf 'A \xc4\xc4\xc4 \x82\r\nB\r\n\f' |
 [ "$(cat "$work/lp.text" 2>/dev/null)" = "$(printf 'A ─── é\nB')" ] ||
     fail "tavo-print gave lp: $(od -c "$work/lp.text" 2>&1)"
 [[ $(cat "$work/lp.args" 2>/dev/null) == "-d office "* ]] || fail "lp's arguments"
+# rq540 show writes UTF-8 already: lp gets it as it is, not converted again.
+"$root/usr/bin/rq540" show "$source_dir/bench/radio.ch" >"$work/show.text" || fail "rq540 show"
+grep -q '────' "$work/show.text" || fail "rq540 show drew no rule in UTF-8"
+"$root/usr/bin/rq540" show "$source_dir/bench/radio.ch" |
+    LP_RECORD=$work/lp PATH="$work/bin:$PATH" "$root/usr/bin/tavo-print" office ||
+    fail "tavo-print's status for rq540 show"
+cmp -s "$work/show.text" "$work/lp.text" ||
+    fail "tavo-print changed rq540 show's text: $(diff "$work/show.text" "$work/lp.text" | head -5)"
 
 # make install strips and honours DESTDIR; make uninstall takes it all away.
 dest=$work/dest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -13,11 +14,12 @@
 
 namespace {
 
-std::vector<std::string> names(const char* pattern, uint8_t mask) {
+std::vector<std::string> names(const char* pattern, uint8_t mask,
+                               platform::FindDetail detail = platform::FindDetail::full) {
     platform::Finder finder;
     platform::FindData found;
     std::vector<std::string> list;
-    for (bool more = finder.first(pattern, mask, found); more; more = finder.next(found))
+    for (bool more = finder.first(pattern, mask, found, detail); more; more = finder.next(found))
         list.push_back(found.name);
     return list;
 }
@@ -58,8 +60,33 @@ TEST_F(Find, PatternsAndAttributeMask) {
         {"DUMMY", 0x16, V{}},
         {"missing/*.*", 0x10, V{}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(names(c.pattern, c.mask), c.expected) << c.pattern << " " << int(c.mask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.mask));
+        EXPECT_EQ(names(c.pattern, c.mask), c.expected);
+        // By names only: the same entries, ".." first and the rest in the
+        // directory's own order.
+        V by_names = names(c.pattern, c.mask, platform::FindDetail::names);
+        std::sort(by_names.begin() + (by_names.empty() || by_names[0] != ".." ? 0 : 1),
+                  by_names.end());
+        EXPECT_EQ(by_names, c.expected);
+    }
+}
+
+TEST_F(Find, ASearchByNamesLeavesTheDetailsAndCanStartAgainMidway) {
+    const auto names_only = platform::FindDetail::names;
+    platform::Finder finder;
+    platform::FindData found;
+    ASSERT_TRUE(finder.first("*.ch", 0, found, names_only));
+    EXPECT_EQ(found.size, 0u);
+    EXPECT_EQ(found.wr_date, 0);
+    // A new search before the first has ended.
+    ASSERT_TRUE(finder.first("B.CH", 0, found, names_only));
+    EXPECT_EQ(found.name, "b.ch");
+    EXPECT_FALSE(finder.next(found));
+    EXPECT_FALSE(finder.next(found));
+    ASSERT_TRUE(platform::add_details("b.ch", found));
+    EXPECT_EQ(found.size, 1u);
+    EXPECT_NE(found.wr_date, 0);
 }
 
 TEST_F(Find, EntryCarriesAttributeSizeAndPackedLocalTime) {
@@ -110,6 +137,9 @@ TEST(PatternMatches, DosRules) {
         {"*.ch", "radio.chx", false}, {"*.ch", "radioch", false},   {"A?C", "abc", true},
         {"A?C", "ac", false},         {"A?C", "abcd", false},       {"NAME.*", "name", true},
         {"NAME.*", "names", false},   {"*1.CH", "RADIO1.CH", true}, {"r*o*.ch", "RADIO1.CH", true},
+        {"*.ch", "ch", false},        {"*.ch", ".ch", true},        {"*.CH", "a.Ch", true},
+        {"*ch", "radio.ch", true},    {"*", "a.b", true},           {"*.*", ".x", true},
+        {"*.ch", "a.ch.bak", false},  {"*.c?", "a.ch", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::pattern_matches(c.pattern, c.name), c.matches)
