@@ -114,7 +114,9 @@ int run_probe(std::span<const std::string> args, Io& io) {
     using platform::PortFault;
     const PortFault fault = opened.reason.fault;
     const std::string why = platform::printable(platform::describe(opened.reason));
-    if (fault != PortFault::none && fault != PortFault::not_serial && fault != PortFault::in_use) {
+    // The user's own terminal is refused as one that is not free.
+    const bool taken = fault == PortFault::in_use || fault == PortFault::own_terminal;
+    if (fault != PortFault::none && fault != PortFault::not_serial && !taken) {
         io.out << "opens: no: " << why << "\n";
         return exit_transfer;
     }
@@ -125,7 +127,7 @@ int run_probe(std::span<const std::string> args, Io& io) {
     }
     io.out << "serial line: yes" << (fault == PortFault::none ? ", set to 9600 baud 8N2" : "")
            << "\n";
-    if (fault == PortFault::in_use) {
+    if (taken) {
         io.out << "free: no: " << why << "\n";
         return exit_transfer;
     }
