@@ -246,6 +246,8 @@ class TermiosPorts final : public SerialPort {
     Port* opened(int port) {
         if (port < 0 || port >= int(ports_.size())) return nullptr;
         Port& p = ports_[size_t(port)];
+        // Given back meanwhile (give_back_ports): the descriptor is no longer ours.
+        if (p.fd >= 0 && found[p.slot].fd != p.fd) p.fd = -1;
         return p.fd >= 0 ? &p : nullptr;
     }
 
