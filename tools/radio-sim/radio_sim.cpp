@@ -418,6 +418,15 @@ class Loop {
     bool stdin_open_ = true;
 };
 
+// The worse of two radios' outcomes. Pacing that could not be judged is
+// worse only than success: it must not hide a fault found in another radio.
+int worse(int a, int b) {
+    const auto rank = [](int status) {
+        return status == ok ? 0 : status == not_judged ? 1 : status + 1;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 int64_t deadline(const Options& o) {
     return o.timeout_s ? now_us() + int64_t(*o.timeout_s * 1e6) : 0;
 }
@@ -807,7 +816,7 @@ int main(int argc, char** argv) {
                            : o.mode == Options::echo ? echo_bytes(turn)
                                                      : receive_image(turn);
         set_up_at = turn.handed_on;
-        result = std::max(result, status);
+        result = worse(result, status);
     }
     if (!o.link.empty()) unlink(o.link.c_str());
     return result;
