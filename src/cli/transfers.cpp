@@ -49,7 +49,8 @@ std::optional<int64_t> wait_deadline(const Wait& wait) {
     const double us = *wait.seconds * 1e6;
     int64_t deadline = 0;
     // Beyond what the clock can count, the wait has no limit.
-    if (!(us < 0x1p63) || __builtin_add_overflow(platform::clock().now_us(), int64_t(us), &deadline))
+    if (!(us < 0x1p63) ||
+        __builtin_add_overflow(platform::clock().now_us(), int64_t(us), &deadline))
         return std::nullopt;
     return deadline;
 }

@@ -13,9 +13,10 @@ enum class PortFault : uint8_t {
     permission, // the user may not open it
     in_use,     // another program holds it
     not_serial, // something that is no terminal device
-    own_terminal, // the controlling terminal of this process
     no_dsr,     // the lead does not feed DSR back
     other,      // any other failure of the system; `error` holds its errno
+    // The controlling terminal of this process, the user's own.
+    own_terminal,
 };
 
 struct PortReason {

@@ -1,5 +1,5 @@
-#include "cli_test.h"
 #include "cli/transfers.h"
+#include "cli_test.h"
 #include "platform/clock.h"
 #include "platform/fake_serial.h"
 
@@ -431,7 +431,6 @@ TEST_F(Radio, RepeatWritesRadioAfterRadioUntilTold) {
         }
     }
 }
-
 
 // A wait gives up at its deadline only where the clock can count to it.
 TEST(WaitDeadline, BeyondWhatTheClockCountsThereIsNone) {

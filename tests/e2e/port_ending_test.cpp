@@ -55,7 +55,8 @@ LineState look_at(const std::string& device) {
 // The settings a person reads in a failure message.
 std::string described(const termios& t) {
     char text[160];
-    std::snprintf(text, sizeof text, "speed %u/%u iflag %o oflag %o cflag %o lflag %o min %u time %u",
+    std::snprintf(text, sizeof text,
+                  "speed %u/%u iflag %o oflag %o cflag %o lflag %o min %u time %u",
                   unsigned(cfgetispeed(&t)), unsigned(cfgetospeed(&t)), unsigned(t.c_iflag),
                   unsigned(t.c_oflag), unsigned(t.c_cflag), unsigned(t.c_lflag),
                   unsigned(t.c_cc[VMIN]), unsigned(t.c_cc[VTIME]));
@@ -119,7 +120,7 @@ struct Ending {
     int signal; // 0: the transfer runs to its end
 };
 constexpr Ending endings[] = {
-    {"normal end", 0}, {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},
+    {"normal end", 0},  {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},
     {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}, {"SIGABRT, as a failed assertion", SIGABRT},
 };
 
@@ -185,8 +186,7 @@ TEST(PortEndingScreen, TavoGivesThePortBackHoweverAnUploadEnds) {
         Session s;
         ASSERT_TRUE(s.to_main_screen());
         const std::string file = write_data_file(s.root() / "site7.ch", site7()).string();
-        RadioSim radio(
-            {"--send", file, "--radios", "2", "--link", (s.root() / "com1").string()});
+        RadioSim radio({"--send", file, "--radios", "2", "--link", (s.root() / "com1").string()});
         ASSERT_FALSE(radio.device().empty()) << radio.output();
         ASSERT_TRUE(set_foreign_line(radio.device()));
         const termios before = look_at(radio.device()).settings;
@@ -271,8 +271,8 @@ TEST(PortEndingScreen, Rq540RefusesTheUsersOwnTerminal) {
     Session s(launch);
     ASSERT_TRUE(s.wait_until([](const auto& rows) { return !rows[0].empty(); }, "the prompt"));
     const std::string rq540 = TAVO_E2E_RQ540;
-    s.type("before=$(stty -g); " + rq540 + " probe --port /dev/tty; echo \"probe $?\"; " +
-           rq540 + " read --port \"$(tty)\" -o got.ch; echo \"read $?\"; " +
+    s.type("before=$(stty -g); " + rq540 + " probe --port /dev/tty; echo \"probe $?\"; " + rq540 +
+           " read --port \"$(tty)\" -o got.ch; echo \"read $?\"; " +
            "[ \"$before\" = \"$(stty -g)\" ] && echo \"unchanged $((2 + 2))\"");
     s.keys({"Enter"});
     ASSERT_TRUE(s.wait_text("unchanged 4"));
@@ -296,8 +296,8 @@ TEST_F(PortEnding, AWaitBeyondTheClockWaitsWithoutLimit) {
     ASSERT_FALSE(root.empty());
     RadioSim radio({"--send", file});
     ASSERT_FALSE(radio.device().empty()) << radio.output();
-    Rq540 rq({"read", "--port", radio.device(), "-o", (root / "got.ch").string(), "--wait",
-              "1e300"});
+    Rq540 rq(
+        {"read", "--port", radio.device(), "-o", (root / "got.ch").string(), "--wait", "1e300"});
     ASSERT_TRUE(rq.wait_output("Move CH selector from Ch 1 to Ch 2\n")) << rq.output();
     std::this_thread::sleep_for(1500ms);
     radio.tell();

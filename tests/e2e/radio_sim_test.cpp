@@ -44,8 +44,8 @@ TEST_F(RadioSimJudging, AReceiveTargetThatCannotBeWrittenIsRefusedAtTheStart) {
         Child sim({radio_sim_exe(), "--receive", c.target.string(), "--timeout", "30"},
                   {.with_stderr = true, .env = {}});
         EXPECT_EQ(sim.finish(), 2) << sim.output();
-        EXPECT_EQ(sim.output(), "radio-sim: cannot write " + c.target.string() + ": " + c.reason +
-                                    "\n");
+        EXPECT_EQ(sim.output(),
+                  "radio-sim: cannot write " + c.target.string() + ": " + c.reason + "\n");
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "dir"), {}), 0) << "nothing left";
 }
@@ -57,8 +57,8 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
     const std::string file = write_data_file(root / "SITE7.CH", site7()).string();
     {
         SCOPED_TRACE("held up while rq540 writes");
-        Child sim({radio_sim_exe(), "--receive", (root / "late.ch").string(), "--raw",
-                   "--jitter", "15", "--timeout", "30"},
+        Child sim({radio_sim_exe(), "--receive", (root / "late.ch").string(), "--raw", "--jitter",
+                   "15", "--timeout", "30"},
                   {});
         ASSERT_TRUE(sim.wait_output("\n"));
         const std::string device = sim.output().substr(0, sim.output().find('\n'));
@@ -78,8 +78,8 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
     }
     {
         SCOPED_TRACE("all at once");
-        Child sim({radio_sim_exe(), "--receive", (root / "fast.ch").string(), "--raw",
-                   "--jitter", "15", "--timeout", "30"},
+        Child sim({radio_sim_exe(), "--receive", (root / "fast.ch").string(), "--raw", "--jitter",
+                   "15", "--timeout", "30"},
                   {});
         ASSERT_TRUE(sim.wait_output("\n"));
         const std::string device = sim.output().substr(0, sim.output().find('\n'));

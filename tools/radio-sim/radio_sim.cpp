@@ -618,7 +618,7 @@ int receive_image(Turn& turn) {
     std::vector<uint8_t> image;
     std::vector<int64_t> times;
     int64_t last = 0;
-    bool cued = false; // told to send back once the image had come
+    bool cued = false;                  // told to send back once the image had come
     int64_t tick_at = 0, latest_us = 0; // the next wake-up due; the latest one so far
     for (;;) {
         if (stop_signal) return 128 + stop_signal;
@@ -628,7 +628,8 @@ int receive_image(Turn& turn) {
         }
         const bool arriving = !image.empty() && image.size() < image_size;
         if (arriving && !tick_at) tick_at = now_us() + tick_us;
-        const Happened h = turn.loop.wait(arriving && (!until || tick_at < until) ? tick_at : until);
+        const Happened h =
+            turn.loop.wait(arriving && (!until || tick_at < until) ? tick_at : until);
         if (arriving && h.at_us >= tick_at) {
             latest_us = std::max(latest_us, h.at_us - tick_at);
             tick_at = h.at_us + tick_us;
