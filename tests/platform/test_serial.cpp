@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -107,6 +108,40 @@ TEST_F(PtySerial, ReceiveTimesOutWhenNothingArrives) {
     ASSERT_FALSE(port.open(com1, slave_path).reason);
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     EXPECT_EQ(port.receive(com1), platform::line_timeout);
+}
+
+volatile sig_atomic_t interruptions = 0;
+
+// A signal in the wait for a byte (a resize, a continue after a stop) is no
+// time-out: the wait goes on, and the byte that comes within the second is
+// taken.
+TEST_F(PtySerial, ReceiveWaitsOnThroughASignal) {
+    auto& port = platform::serial();
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
+    struct sigaction counting {
+    }, previous{};
+    counting.sa_handler = [](int) { interruptions = interruptions + 1; };
+    sigemptyset(&counting.sa_mask);
+    counting.sa_flags = 0; // the wait returns with EINTR
+    ASSERT_EQ(sigaction(SIGUSR1, &counting, &previous), 0);
+    interruptions = 0;
+    const pid_t radio = fork();
+    ASSERT_GE(radio, 0);
+    if (radio == 0) {
+        const pid_t program = getppid();
+        usleep(100'000);
+        kill(program, SIGUSR1);
+        usleep(200'000);
+        const unsigned char byte = 0x5A;
+        _exit(write(master, &byte, 1) == 1 ? 0 : 1);
+    }
+    const uint16_t word = port.receive(com1);
+    int status = 0;
+    waitpid(radio, &status, 0);
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(interruptions, 1) << "the signal came during the wait";
+    EXPECT_EQ(word, 0x5A);
 }
 
 TEST_F(PtySerial, ReceiveGivesUpAtOnceWhenTheFarEndHasGone) {
