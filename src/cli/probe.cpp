@@ -21,9 +21,10 @@ constexpr const char* help_text =
     "\n"
     "Opens DEV as a transfer opens it and says, a line each, whether it opens\n"
     "(or why not), whether it is a serial line, whether it is free or another\n"
-    "program holds it, and which modem lines it reports (DSR, CTS, DCD; a\n"
-    "pseudo-terminal and some adapters have none, and then DSR counts as\n"
-    "present). A transfer needs DSR from the lead.\n"
+    "program holds it (or it is your own terminal), and which modem lines it\n"
+    "reports (DSR, CTS, DCD; a pseudo-terminal and some adapters have none,\n"
+    "and then DSR counts as present). A transfer needs DSR from the lead.\n"
+    "DEV is left as it was found: speed, framing, modes and modem lines.\n"
     "\n"
     "--loopback   also send 16 bytes and say whether they come back, how many\n"
     "             and how fast: for a lead whose TX and RX are bridged, or one\n"
@@ -114,7 +115,9 @@ int run_probe(std::span<const std::string> args, Io& io) {
     using platform::PortFault;
     const PortFault fault = opened.reason.fault;
     const std::string why = platform::printable(platform::describe(opened.reason));
-    if (fault != PortFault::none && fault != PortFault::not_serial && fault != PortFault::in_use) {
+    // The user's own terminal is refused as one that is not free.
+    const bool taken = fault == PortFault::in_use || fault == PortFault::own_terminal;
+    if (fault != PortFault::none && fault != PortFault::not_serial && !taken) {
         io.out << "opens: no: " << why << "\n";
         return exit_transfer;
     }
@@ -125,7 +128,7 @@ int run_probe(std::span<const std::string> args, Io& io) {
     }
     io.out << "serial line: yes" << (fault == PortFault::none ? ", set to 9600 baud 8N2" : "")
            << "\n";
-    if (fault == PortFault::in_use) {
+    if (taken) {
         io.out << "free: no: " << why << "\n";
         return exit_transfer;
     }

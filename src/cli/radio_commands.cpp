@@ -83,7 +83,8 @@ constexpr const char* write_help =
     "2 usage error, 3 FILE.ch could not be read, is not a data file, or has\n"
     "faults (without --force), 4 the port, the lead or the radio failed: PROBLEM\n"
     "WITH COM PORT (with the reason: no such device, permission denied, not a\n"
-    "serial device, in use by another program, the lead does not return DSR),\n"
+    "serial device, in use by another program, your own terminal, the lead does\n"
+    "not return DSR),\n"
     "NOT CONNECTED, or a read-back that broke off, had a wrong sum or did not\n"
     "come.\n";
 

@@ -54,6 +54,17 @@ class ProgressLine {
 
 } // namespace
 
+std::optional<int64_t> wait_deadline(const Wait& wait) {
+    if (!wait.seconds) return std::nullopt;
+    const double us = *wait.seconds * 1e6;
+    int64_t deadline = 0;
+    // Beyond what the clock can count, the wait has no limit.
+    if (!(us < 0x1p63) ||
+        __builtin_add_overflow(platform::clock().now_us(), int64_t(us), &deadline))
+        return std::nullopt;
+    return deadline;
+}
+
 bool parse_wait(const Options& options, Wait& wait) {
     const std::string* w = options.value("--wait");
     if (!w) return true;
@@ -71,8 +82,7 @@ std::string open_port(const std::string& device) {
 std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
     flush_port(lead_port);
     io.err << "Move CH selector from Ch 1 to Ch 2\n";
-    std::optional<int64_t> deadline_us;
-    if (wait.seconds) deadline_us = platform::clock().now_us() + int64_t(*wait.seconds * 1e6);
+    const std::optional<int64_t> deadline_us = wait_deadline(wait);
     const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
     ProgressLine progress(io, "reading");
     const Received received =

@@ -24,6 +24,10 @@ struct Wait {
 // --wait from the options; false when it is no number of seconds.
 bool parse_wait(const Options& options, Wait& wait);
 
+// When a wait that starts now gives up, on the clock's microseconds; none
+// without --wait or for one longer than the clock can count.
+std::optional<int64_t> wait_deadline(const Wait& wait);
+
 // The serial port the lead's device is given as.
 inline constexpr int lead_port = 0; // COM1
 

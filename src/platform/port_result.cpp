@@ -38,6 +38,8 @@ std::string describe(const PortReason& reason) {
         return text + "in use by another program";
     case PortFault::not_serial:
         return text + "not a serial device";
+    case PortFault::own_terminal:
+        return text + "your own terminal";
     case PortFault::no_dsr:
         return text + "the lead does not return DSR";
     case PortFault::other:

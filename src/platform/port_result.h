@@ -15,6 +15,8 @@ enum class PortFault : uint8_t {
     not_serial, // something that is no terminal device
     no_dsr,     // the lead does not feed DSR back
     other,      // any other failure of the system; `error` holds its errno
+    // The controlling terminal of this process, the user's own.
+    own_terminal,
 };
 
 struct PortReason {

@@ -29,8 +29,9 @@ class SerialPort {
     // A transfer opens its port on a device first and closes it when done.
     // Opening takes the device for this program alone (flock and, where the
     // device has it, TIOCEXCL), refuses one that another program holds, and
-    // raises DTR and RTS. Closing gives the device up so that anyone may open
-    // it next.
+    // raises DTR and RTS. The process's own controlling terminal is refused
+    // before anything on it changes. Closing gives the device up so that
+    // anyone may open it next, with its settings and modem lines as found.
     virtual PortResult open(int port, const std::string& device) = 0;
     virtual void close(int port) = 0;
     // 0xE7: 9600 8N2. The reason names the device also when there is no fault.
@@ -52,5 +53,17 @@ std::string com_device(int port);
 
 SerialPort& serial();
 void set_serial(SerialPort* port); // nullptr restores the termios ports
+
+// Gives back every device the termios ports hold, as a close does: exclusive
+// use cleared, the lock dropped, and the line's settings (speed, framing,
+// modes) and modem lines put back as the port found them, once the output
+// has drained. Async-signal-safe, for the ways out that skip the close: a
+// signal that ends the program, a crash.
+void give_back_ports();
+
+// For a program without the terminal console (which does this itself): the
+// signals that end it (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and those of a crash
+// or a failed assertion give the ports back first, then end it as before.
+void give_back_ports_on_signals();
 
 } // namespace platform

@@ -2,9 +2,11 @@
 
 #include "platform/console.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -36,6 +38,41 @@ speed_t baud(uint8_t settings) {
     return rates[settings >> 5];
 }
 
+// What a port found on its device when it took it, kept where the signal
+// handlers reach it, so that every way out gives the device back as it was.
+// `fd` is set last when a device is taken and cleared before it is closed.
+struct Found {
+    volatile sig_atomic_t fd = -1;
+    volatile sig_atomic_t exclusive = 0; // TIOCEXCL set by this program
+    termios settings{};
+    bool settings_known = false;
+    int modem_lines = 0;
+    bool lines_known = false; // a pseudo-terminal and some adapters have none
+};
+std::array<Found, 2> found;
+
+// Async-signal-safe. The output drains first, so that no byte still leaving
+// the adapter is sent at another speed or framing. Exclusive use is cleared
+// before the close: a pseudo-terminal held open elsewhere would keep the
+// mark and shut out every user but root. The lock goes with the descriptor.
+void give_back(Found& f) {
+    const int fd = f.fd;
+    if (fd < 0) return;
+    if (f.exclusive) ioctl(fd, TIOCNXCL);
+    if (f.settings_known) tcsetattr(fd, TCSADRAIN, &f.settings);
+    if (f.lines_known) ioctl(fd, TIOCMSET, &f.modem_lines);
+    f.exclusive = 0;
+    f.fd = -1;
+    ::close(fd);
+}
+
+// Whether `fd` is the controlling terminal of this process: a transfer on
+// it would take the user's own keyboard and screen.
+bool own_terminal(int fd) {
+    const pid_t session = tcgetsid(fd);
+    return session >= 0 && session == getsid(0);
+}
+
 // The ports through termios. A port is open from the start of a transfer to
 // its end; a device that has gone away is closed. A port that is not open
 // answers line_timeout.
@@ -61,11 +98,19 @@ class TermiosPorts final : public SerialPort {
             ::close(fd);
             return {line_timeout, refused};
         }
+        Found& f = found[size_t(port)];
+        f.settings_known = tcgetattr(fd, &f.settings) == 0;
+        f.lines_known = ioctl(fd, TIOCMGET, &f.modem_lines) == 0;
+        f.exclusive = 0;
+        f.fd = fd;
         p.fd = fd;
+        p.slot = size_t(port);
         p.path = path;
         // Set after the checks, so that a refused open never clears the
-        // exclusive use of the program that holds the device.
-        p.exclusive = ioctl(fd, TIOCEXCL) == 0;
+        // exclusive use of the program that holds the device; marked first,
+        // so that a signal in between clears it.
+        f.exclusive = 1;
+        f.exclusive = ioctl(fd, TIOCEXCL) == 0;
         read_error_counts(p, p.counts);
         int lines = TIOCM_DTR | TIOCM_RTS;
         ioctl(fd, TIOCMBIS, &lines); // a device without modem lines has none to raise
@@ -112,7 +157,7 @@ class TermiosPorts final : public SerialPort {
         Port* p = opened(port);
         if (!p) return line_timeout;
         uint16_t word = modem_status(*p);
-        if (wait_for(*p, POLLIN, 0)) word |= line_data_ready;
+        if (wait_for(*p, POLLIN, 0) == Wake::ready) word |= line_data_ready;
         return word;
     }
 
@@ -122,12 +167,16 @@ class TermiosPorts final : public SerialPort {
         const int64_t until = steady_us() + 1'000'000;
         bool blocked = false;
         while (p->fd >= 0) {
-            if (!blocked && !wait_for(*p, POLLIN, 0)) {
+            if (!blocked && wait_for(*p, POLLIN, 0) != Wake::ready) {
                 before_block();
                 blocked = true;
             }
-            const int64_t left = until - steady_us();
-            if (left < 0 || !wait_for(*p, POLLIN, left)) break;
+            // A wait that a signal interrupts (a resize, a stop and a
+            // continue) goes on for the rest of the second; past it, one
+            // more look takes a byte that came meanwhile.
+            const Wake wake = wait_for(*p, POLLIN, std::max<int64_t>(until - steady_us(), 0));
+            if (wake == Wake::interrupted) continue;
+            if (wake == Wake::timed_out) break;
             unsigned char byte = 0;
             const ssize_t n = ::read(p->fd, &byte, 1);
             if (n == 1) return uint16_t(line_errors(*p) | byte);
@@ -157,8 +206,8 @@ class TermiosPorts final : public SerialPort {
                 before_block();
                 blocked = true;
             }
-            const int64_t left = until - steady_us();
-            if (left < 0 || !wait_for(*p, POLLOUT, left)) break;
+            const Wake wake = wait_for(*p, POLLOUT, std::max<int64_t>(until - steady_us(), 0));
+            if (wake == Wake::timed_out) break;
         }
         return line_timeout;
     }
@@ -182,31 +231,35 @@ class TermiosPorts final : public SerialPort {
                 if (nanosleep(&pause, nullptr) != 0) end_if_told();
                 continue;
             }
-            if (wait_for(*p, POLLIN, left)) return;
+            if (wait_for(*p, POLLIN, left) == Wake::ready) return;
         }
     }
 
   private:
     struct Port {
         int fd = -1;
+        size_t slot = 0; // its entry in `found`
         std::string path;
-        bool exclusive = false; // TIOCEXCL set by this program
         serial_icounter_struct counts{};
     };
 
     Port* opened(int port) {
         if (port < 0 || port >= int(ports_.size())) return nullptr;
         Port& p = ports_[size_t(port)];
+        // Given back meanwhile (give_back_ports): the descriptor is no longer ours.
+        if (p.fd >= 0 && found[p.slot].fd != p.fd) p.fd = -1;
         return p.fd >= 0 ? &p : nullptr;
     }
 
     // Why the device open on `fd` may not be used for a transfer: it is no
-    // terminal, or another program holds it. TIOCEXCL keeps out only
-    // programs without CAP_SYS_ADMIN, so its mark is also asked for, and the
-    // lock is taken without waiting.
+    // terminal, it is the user's own, or another program holds it. TIOCEXCL
+    // keeps out only programs without CAP_SYS_ADMIN, so its mark is also
+    // asked for, and the lock is taken without waiting. Nothing on the
+    // device is changed before all of these are known.
     static PortReason take(int fd, const std::string& path) {
         termios t{};
         if (tcgetattr(fd, &t) != 0) return {PortFault::not_serial, path, 0, ""};
+        if (own_terminal(fd)) return {PortFault::own_terminal, path, 0, ""};
         int held = 0;
         if (ioctl(fd, TIOCGEXCL, &held) == 0 && held) return {PortFault::in_use, path, 0, ""};
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) return open_failure(path, errno);
@@ -215,25 +268,26 @@ class TermiosPorts final : public SerialPort {
 
     static void close_port(Port& p) {
         if (p.fd < 0) return;
-        // Cleared before the close: a pseudo-terminal held open elsewhere
-        // would keep the mark and shut out every user but root.
-        if (p.exclusive) ioctl(p.fd, TIOCNXCL);
-        ::close(p.fd); // the lock goes with the descriptor
+        give_back(found[p.slot]);
         p.fd = -1;
-        p.exclusive = false;
     }
 
-    // True when the port is ready for `events` within `us` microseconds.
-    // A hung-up device is closed.
-    bool wait_for(Port& p, short events, int64_t us) {
+    enum class Wake { ready, timed_out, interrupted };
+
+    // Whether the port is ready for `events` within `us` microseconds. A
+    // hung-up device is closed; a signal that ends the program ends it here.
+    Wake wait_for(Port& p, short events, int64_t us) {
         pollfd pfd{p.fd, events, 0};
         const timespec limit{time_t(us / 1'000'000), long(us % 1'000'000) * 1000};
         const int n = ppoll(&pfd, 1, &limit, nullptr);
-        if (n < 0 && errno == EINTR) end_if_told();
-        if (n <= 0) return false;
-        if (pfd.revents & events) return true;
+        if (n < 0 && errno == EINTR) {
+            end_if_told();
+            return Wake::interrupted;
+        }
+        if (n <= 0) return Wake::timed_out;
+        if (pfd.revents & events) return Wake::ready;
         if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) close_port(p);
-        return false;
+        return Wake::timed_out;
     }
 
     static uint16_t modem_status(const Port& p) {
@@ -281,6 +335,53 @@ SerialPort& serial() {
 
 void set_serial(SerialPort* port) {
     installed = port;
+}
+
+void give_back_ports() {
+    for (Found& f : found)
+        give_back(f);
+}
+
+namespace {
+
+struct Guarded {
+    int sig;
+    struct sigaction previous;
+};
+std::array<Guarded, 9> guarded = {{{SIGINT, {}},
+                                   {SIGTERM, {}},
+                                   {SIGHUP, {}},
+                                   {SIGQUIT, {}},
+                                   {SIGABRT, {}},
+                                   {SIGSEGV, {}},
+                                   {SIGBUS, {}},
+                                   {SIGFPE, {}},
+                                   {SIGILL, {}}}};
+
+// The ports go back, then the signal goes on to whatever handled it before:
+// the default action ends the program with the status it always had.
+void on_guarded(int sig) {
+    const int e = errno;
+    give_back_ports();
+    for (const Guarded& g : guarded)
+        if (g.sig == sig) ::sigaction(sig, &g.previous, nullptr);
+    ::raise(sig);
+    errno = e;
+}
+
+} // namespace
+
+void give_back_ports_on_signals() {
+    for (Guarded& g : guarded) {
+        ::sigaction(g.sig, nullptr, &g.previous);
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (g.previous.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_guarded;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(g.sig, &sa, nullptr);
+    }
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/file_names.h"
 #include "platform/keys.h"
 #include "platform/printable.h"
+#include "platform/serial.h"
 #include "platform/terminfo.h"
 
 #include <algorithm>
@@ -135,10 +136,12 @@ void install(const Handled& h, struct sigaction* previous) {
     ::sigaction(h.sig, &sa, previous);
 }
 
-// A crash: the terminal is restored, then the signal goes on to whatever
-// handled it before (the default action ends the program).
+// A crash: the terminal is restored and the serial ports given back, then
+// the signal goes on to whatever handled it before (the default action ends
+// the program).
 void on_fatal(int sig) {
     restore_terminal();
+    give_back_ports();
     for (const Handled& h : handled)
         if (h.sig == sig) ::sigaction(sig, &h.previous, nullptr);
     ::raise(sig);
@@ -300,6 +303,7 @@ void TerminalConsole::quit_at_size_message() {
     }
     ending_ = true;
     restore_terminal();
+    give_back_ports();
     if (!quit.message.empty())
         std::fprintf(stderr, "%s\n",
                      platform::printable(quit.message, glyphs_ == Glyphs::unicode).c_str());
@@ -347,6 +351,7 @@ void TerminalConsole::end_if_told() {
     const int sig = end_signal;
     if (termination_hook_t hook = termination_hook()) hook(sig);
     restore_terminal();
+    give_back_ports();
     std::fflush(nullptr);
     ::_exit(128 + sig);
 }

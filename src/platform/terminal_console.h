@@ -12,8 +12,9 @@
 //
 // SIGTERM, SIGHUP and SIGINT end the program at the next pump or refresh,
 // or in any wait they interrupt (end_if_told):
-// the termination hook runs first, then the terminal is restored and the
-// program exits with 128 + the signal number.
+// the termination hook runs first, then the terminal is restored, the
+// serial ports are given back (give_back_ports) and the program exits with
+// 128 + the signal number. A crash gives them back too.
 #pragma once
 
 #include "platform/ansi_writer.h"

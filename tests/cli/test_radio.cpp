@@ -1,3 +1,4 @@
+#include "cli/transfers.h"
 #include "cli_test.h"
 #include "platform/clock.h"
 #include "platform/fake_serial.h"
@@ -441,6 +442,33 @@ TEST_F(Radio, RepeatWritesRadioAfterRadioUntilTold) {
             EXPECT_EQ(radio.sent_bytes(), all);
         }
     }
+}
+
+// A wait gives up at its deadline only where the clock can count to it.
+TEST(WaitDeadline, BeyondWhatTheClockCountsThereIsNone) {
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    const int64_t start = clock.now_us();
+    const struct {
+        std::optional<double> seconds;
+        int64_t clock_at;
+        std::optional<int64_t> deadline;
+    } cases[] = {
+        {std::nullopt, start, std::nullopt},
+        {1.5, start, start + 1'500'000},
+        {0, start, start},
+        {9.2e12, start, start + int64_t(9.2e18)},
+        {9.3e12, start, std::nullopt},
+        {1e300, start, std::nullopt},
+        // Within the clock's range from zero, past it from now.
+        {2.0, INT64_MAX - 1'000'000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds ? std::to_string(*c.seconds) : "none");
+        clock.advance_us(c.clock_at - clock.now_us());
+        EXPECT_EQ(wait_deadline(Wait{c.seconds, ""}), c.deadline);
+    }
+    platform::set_clock(nullptr);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -106,6 +108,40 @@ TEST_F(PtySerial, ReceiveTimesOutWhenNothingArrives) {
     ASSERT_FALSE(port.open(com1, slave_path).reason);
     ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
     EXPECT_EQ(port.receive(com1), platform::line_timeout);
+}
+
+volatile sig_atomic_t interruptions = 0;
+
+// A signal in the wait for a byte (a resize, a continue after a stop) is no
+// time-out: the wait goes on, and the byte that comes within the second is
+// taken.
+TEST_F(PtySerial, ReceiveWaitsOnThroughASignal) {
+    auto& port = platform::serial();
+    ASSERT_FALSE(port.open(com1, slave_path).reason);
+    ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
+    struct sigaction counting {
+    }, previous{};
+    counting.sa_handler = [](int) { interruptions = interruptions + 1; };
+    sigemptyset(&counting.sa_mask);
+    counting.sa_flags = 0; // the wait returns with EINTR
+    ASSERT_EQ(sigaction(SIGUSR1, &counting, &previous), 0);
+    interruptions = 0;
+    const pid_t radio = fork();
+    ASSERT_GE(radio, 0);
+    if (radio == 0) {
+        const pid_t program = getppid();
+        usleep(100'000);
+        kill(program, SIGUSR1);
+        usleep(200'000);
+        const unsigned char byte = 0x5A;
+        _exit(write(master, &byte, 1) == 1 ? 0 : 1);
+    }
+    const uint16_t word = port.receive(com1);
+    int status = 0;
+    waitpid(radio, &status, 0);
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(interruptions, 1) << "the signal came during the wait";
+    EXPECT_EQ(word, 0x5A);
 }
 
 TEST_F(PtySerial, ReceiveGivesUpAtOnceWhenTheFarEndHasGone) {
@@ -258,6 +294,58 @@ TEST_F(PtySerial, CloseLeavesTheDeviceFree) {
     flock(probe, LOCK_UN);
     close(probe);
     EXPECT_FALSE(port.open(com1, slave_path).reason) << "the next transfer opens it again";
+}
+
+// Both ways a port lets its device go, a close and the signal path, put the
+// line back as the port found it: speed, modes and all.
+TEST_F(PtySerial, LettingGoPutsTheLineBackAsFound) {
+    const auto settings = [&] {
+        const int fd = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios t{};
+        tcgetattr(fd, &t);
+        close(fd);
+        return t;
+    };
+    const auto same = [](const termios& a, const termios& b) {
+        return cfgetospeed(&a) == cfgetospeed(&b) && a.c_iflag == b.c_iflag &&
+               a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+               std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> let_go;
+    } ways[] = {
+        {"close", [] { platform::serial().close(com1); }},
+        {"give_back_ports", [] { platform::give_back_ports(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        termios found = settings();
+        cfsetispeed(&found, B4800);
+        cfsetospeed(&found, B4800);
+        found.c_lflag |= ECHO | ICANON;
+        found.c_cc[VMIN] = 1;
+        const int fd = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_EQ(tcsetattr(fd, TCSANOW, &found), 0);
+        close(fd);
+        found = settings();
+        ASSERT_EQ(cfgetospeed(&found), speed_t(B4800));
+
+        auto& port = platform::serial();
+        ASSERT_FALSE(port.open(com1, slave_path).reason);
+        ASSERT_EQ(port.init(com1, 0xE7).word & platform::line_timeout, 0);
+        const termios cloning = settings();
+        ASSERT_EQ(cfgetospeed(&cloning), speed_t(B9600)) << "set up for cloning";
+        way.let_go();
+        EXPECT_TRUE(same(settings(), found));
+        const int after = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int held = 1;
+        EXPECT_EQ(ioctl(after, TIOCGEXCL, &held), 0);
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+        close(after);
+        EXPECT_EQ(port.status(com1), platform::line_timeout) << "the port is closed";
+    }
 }
 
 // The program's ports are the devices the environment names, the first two

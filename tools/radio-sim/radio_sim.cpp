@@ -37,7 +37,11 @@ constexpr int64_t lead_in_us = 1'000'000;
 constexpr int64_t gap_us = 20'000;
 constexpr int64_t silence_us = 2'000'000; // a transfer that stops this long is over
 
-enum Exit { ok = 0, rejected = 1, usage_error = 2, timed_out = 3 };
+enum Exit { ok = 0, rejected = 1, usage_error = 2, timed_out = 3, not_judged = 4 };
+
+// While the image comes this side wakes up this often against a timer; how
+// late those wake-ups come is how late it may have seen a byte.
+constexpr int64_t tick_us = 2'000;
 
 void usage(FILE* out) {
     std::fputs("usage: radio-sim --send FILE [--delay S] [faults] [options]\n"
@@ -70,7 +74,10 @@ void usage(FILE* out) {
                "  --split MHZ    the split to write into the data file\n"
                "  --jitter MS    how late this side may see a byte or the set-up while the\n"
                "                 machine is busy; the times checked are shortened by it\n"
-               "                 (default 5)\n"
+               "                 (default 5). This side times its own wake-ups: when one\n"
+               "                 came later than that while the image arrived, a gap too\n"
+               "                 short says nothing of the program, and the pacing is\n"
+               "                 reported as not judged\n"
                "  --send-back    then keep the image and send it back when told, as a\n"
                "                 radio put into sending mode after a write does: Enter,\n"
                "                 SIGUSR1, or with --delay S, S seconds after it came\n"
@@ -98,7 +105,9 @@ void usage(FILE* out) {
                "\n"
                "exit status: 0 sent and taken, or received and right (for every radio);\n"
                "1 received but wrong (sum, lead-in, pacing, extra bytes); 2 usage or file\n"
-               "error; 3 timed out, incomplete, or not taken.\n",
+               "error (a --receive FILE that cannot be written is found at the start);\n"
+               "3 timed out, incomplete, or not taken; 4 received and otherwise right, but\n"
+               "this side woke up too late to judge the pacing (a busy machine).\n",
                out);
 }
 
@@ -409,6 +418,15 @@ class Loop {
     bool stdin_open_ = true;
 };
 
+// The worse of two radios' outcomes. Pacing that could not be judged is
+// worse only than success: it must not hide a fault found in another radio.
+int worse(int a, int b) {
+    const auto rank = [](int status) {
+        return status == ok ? 0 : status == not_judged ? 1 : status + 1;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 int64_t deadline(const Options& o) {
     return o.timeout_s ? now_us() + int64_t(*o.timeout_s * 1e6) : 0;
 }
@@ -540,6 +558,24 @@ int send_image(Turn& turn) {
     return transmit(turn, image);
 }
 
+// Whether the image could be kept at `file`, tried as it will be written: a
+// temporary created beside it, then removed. Says why not.
+bool can_write(const std::string& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "radio-sim: cannot write %s: not a file\n",
+                     platform::printable(file).c_str());
+        return false;
+    }
+    errno = 0;
+    if (!platform::WholeFile::create(file.c_str())) {
+        std::fprintf(stderr, "radio-sim: cannot write %s: %s\n", platform::printable(file).c_str(),
+                     errno ? std::strerror(errno) : "cannot create a file beside it");
+        return false;
+    }
+    return true;
+}
+
 bool write_image(const Options& o, const std::vector<uint8_t>& image) {
     std::vector<uint8_t> out(image.begin(), image.begin() + image_size);
     double split = 0;
@@ -582,14 +618,22 @@ int receive_image(Turn& turn) {
     std::vector<uint8_t> image;
     std::vector<int64_t> times;
     int64_t last = 0;
-    bool cued = false; // told to send back once the image had come
+    bool cued = false;                  // told to send back once the image had come
+    int64_t tick_at = 0, latest_us = 0; // the next wake-up due; the latest one so far
     for (;;) {
         if (stop_signal) return 128 + stop_signal;
         int64_t until = give_up;
         if (!image.empty()) {
             until = last + (image.size() < image_size ? silence_us : 300'000);
         }
-        const Happened h = turn.loop.wait(until);
+        const bool arriving = !image.empty() && image.size() < image_size;
+        if (arriving && !tick_at) tick_at = now_us() + tick_us;
+        const Happened h =
+            turn.loop.wait(arriving && (!until || tick_at < until) ? tick_at : until);
+        if (arriving && h.at_us >= tick_at) {
+            latest_us = std::max(latest_us, h.at_us - tick_at);
+            tick_at = h.at_us + tick_us;
+        }
         if (image.empty() && (h.set_up || h.told)) {
             reference = h.at_us;
             reference_name = h.set_up ? "the program set up the port" : "told";
@@ -644,15 +688,22 @@ int receive_image(Turn& turn) {
             shortest = times[i] - times[i - 1];
             where = i;
         }
+    bool judged = true;
     if (shortest >= gap_us - jitter_us) {
         say("pacing: shortest gap %.1f ms, before byte %zu", double(shortest) / 1e3, where);
+    } else if (latest_us > jitter_us) {
+        say("PACING NOT JUDGED: byte %zu came %.1f ms after the one before, but this side woke "
+            "up as much as %.1f ms late (allowance %.1f ms)",
+            where, double(shortest) / 1e3, double(latest_us) / 1e3, o.jitter_ms);
+        judged = false;
     } else {
         say("TOO FAST: byte %zu came %.1f ms after the one before", where, double(shortest) / 1e3);
         right = false;
     }
     if (!write_image(o, image)) return usage_error;
-    say(right ? "IMAGE RIGHT" : "IMAGE WRONG");
-    if (!o.send_back || turn.handed_on) return right ? ok : rejected;
+    say(!right ? "IMAGE WRONG" : judged ? "IMAGE RIGHT" : "IMAGE RIGHT, PACING NOT JUDGED");
+    const int verdict = !right ? rejected : judged ? ok : not_judged;
+    if (!o.send_back || turn.handed_on) return verdict;
 
     // Kept as it came, sent back as the radio holds it.
     Image held{};
@@ -666,7 +717,7 @@ int receive_image(Turn& turn) {
     if (o.delay_s && !cued) send_at = last + int64_t(*o.delay_s * 1e6);
     if (!wait_for_cue(turn, send_at, false)) return stop_signal ? 128 + stop_signal : timed_out;
     const int sent = transmit(turn, held);
-    return sent != ok ? sent : right ? ok : rejected;
+    return sent != ok ? sent : verdict;
 }
 
 // A lead whose TX and RX are bridged, as the program's loopback test wants
@@ -717,6 +768,9 @@ int main(int argc, char** argv) {
         return ok;
     }
 
+    // Found out now, not once the image has come and would be lost.
+    if (o.mode == Options::receive && !can_write(o.file)) return usage_error;
+
     // The signals are let through only while waiting, so none is missed.
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -763,7 +817,7 @@ int main(int argc, char** argv) {
                            : o.mode == Options::echo ? echo_bytes(turn)
                                                      : receive_image(turn);
         set_up_at = turn.handed_on;
-        result = std::max(result, status);
+        result = worse(result, status);
     }
     if (!o.link.empty()) unlink(o.link.c_str());
     return result;

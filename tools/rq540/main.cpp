@@ -1,6 +1,7 @@
 // rq540: the command-line companion of tavo. The terminal test and the
 // choice of serial device are made here; the commands are in src/cli.
 #include "cli/cli.h"
+#include "platform/serial.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // A transfer ended by a signal or a crash still gives its port back.
+    platform::give_back_ports_on_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const char* reader = std::getenv("TAVO_SCREEN_READER");
     Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &std::cin,

@@ -1,0 +1,99 @@
+// The radio stand-in's own judgement: a target it could not write is found
+// before the transfer, and pacing it was too late to see is not called the
+// program's fault.
+#include "e2e/child.h"
+#include "e2e/radio_sim.h"
+#include "e2e/session.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RadioSimJudging : public testing::Test {
+  protected:
+    RadioSimJudging() {
+        std::string pattern = fs::temp_directory_path() / "tavo-sim-XXXXXX";
+        if (::mkdtemp(pattern.data())) root = pattern;
+    }
+    ~RadioSimJudging() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+};
+
+TEST_F(RadioSimJudging, AReceiveTargetThatCannotBeWrittenIsRefusedAtTheStart) {
+    ASSERT_FALSE(root.empty());
+    fs::create_directory(root / "dir");
+    const struct {
+        fs::path target;
+        std::string reason;
+    } cases[] = {
+        {root / "missing/got.ch", "No such file or directory"},
+        {root / "dir", "not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        // Without the check it would wait the whole time-out for a program.
+        Child sim({radio_sim_exe(), "--receive", c.target.string(), "--timeout", "30"},
+                  {.with_stderr = true, .env = {}});
+        EXPECT_EQ(sim.finish(), 2) << sim.output();
+        EXPECT_EQ(sim.output(),
+                  "radio-sim: cannot write " + c.target.string() + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "dir"), {}), 0) << "nothing left";
+}
+
+// Bytes rq540 paces rightly, seen late because the stand-in was held up,
+// are not judged; bytes sent all at once while it keeps up are too fast.
+TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
+    ASSERT_FALSE(root.empty());
+    const std::string file = write_data_file(root / "SITE7.CH", site7()).string();
+    {
+        SCOPED_TRACE("held up while rq540 writes");
+        Child sim({radio_sim_exe(), "--receive", (root / "late.ch").string(), "--raw", "--jitter",
+                   "15", "--timeout", "30"},
+                  {});
+        ASSERT_TRUE(sim.wait_output("\n"));
+        const std::string device = sim.output().substr(0, sim.output().find('\n'));
+        Child rq({TAVO_E2E_RQ540, "write", "--port", device, file},
+                 {.with_stderr = true, .env = {"PATH=/usr/bin:/bin", "TAVO_BACKUPS=off"}});
+        // Into the bytes, which leave every 20 ms from a second after the start.
+        std::this_thread::sleep_for(1300ms);
+        sim.signal(SIGSTOP);
+        std::this_thread::sleep_for(200ms);
+        sim.signal(SIGCONT);
+        EXPECT_EQ(rq.finish(), 0) << rq.output();
+        EXPECT_EQ(sim.finish(), 4) << sim.output();
+        EXPECT_NE(sim.output().find("PACING NOT JUDGED: "), std::string::npos) << sim.output();
+        EXPECT_EQ(sim.output().find("TOO FAST"), std::string::npos) << sim.output();
+        EXPECT_NE(sim.output().find("IMAGE RIGHT, PACING NOT JUDGED\n"), std::string::npos);
+        EXPECT_EQ(fs::file_size(root / "late.ch"), 70u) << "the image is kept";
+    }
+    {
+        SCOPED_TRACE("all at once");
+        Child sim({radio_sim_exe(), "--receive", (root / "fast.ch").string(), "--raw", "--jitter",
+                   "15", "--timeout", "30"},
+                  {});
+        ASSERT_TRUE(sim.wait_output("\n"));
+        const std::string device = sim.output().substr(0, sim.output().find('\n'));
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        std::this_thread::sleep_for(1100ms); // past the lead-in
+        const Image image = site7();
+        ASSERT_EQ(::write(fd, image.data(), image.size()), ssize_t(image.size()));
+        EXPECT_EQ(sim.finish(), 1) << sim.output();
+        ::close(fd);
+        EXPECT_NE(sim.output().find("TOO FAST: "), std::string::npos) << sim.output();
+        EXPECT_NE(sim.output().find("IMAGE WRONG\n"), std::string::npos) << sim.output();
+    }
+}
+
+} // namespace
+} // namespace e2e
