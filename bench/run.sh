@@ -99,6 +99,17 @@ up="$(value upload_ms "$scratch/up")"
 down_ok="$(value download_right "$scratch/down")"
 up_ok="$(value upload_right "$scratch/up")"
 
+# A read that waits 10 s for a radio that never starts: rq540's CPU time
+# over the wait, as a share of it.
+echo "bench: a read waiting 10 s for a silent radio"
+coproc silent { exec "$sim" --send "$data"; }
+read -r silent_dev <&"${silent[0]}"
+TIMEFORMAT='%R %U %S'
+{ time "$build/rq540" read --port "$silent_dev" -o "$scratch/waited.ch" --wait 10 \
+    >/dev/null 2>&1; } 2>"$scratch/waited" || true
+kill "$silent_PID" 2>/dev/null || true
+wait_cpu="$(awk '{ printf "%.2f", ($2 + $3) * 100 / $1 }' "$scratch/waited")"
+
 # Saves killed at random moments: what each left behind.
 echo "bench: 500 saves killed at random moments"
 "$build/bench/bench_save_kill" 500 >"$scratch/kills" || true
@@ -131,6 +142,7 @@ printf '%-44s %14s   %-22s %s\n' "write to radio-sim, Space to success" "${down:
   "$([ "$down_ok" = 1 ] && echo "image right" || echo "IMAGE WRONG")"
 printf '%-44s %14s   %-22s %s\n' "read from radio-sim, told to send to success" "${up:-?} ms" "floor 80 ms on the line" \
   "$([ "$up_ok" = 1 ] && echo "image taken" || echo "NOT TAKEN")"
+printf '%-44s %14s   %-22s %s\n' "CPU of a read waiting 10 s for the radio" "$wait_cpu %" "under 1 % of the wait" "$(verdict "$wait_cpu" 1)"
 printf '%-44s %14s   %-22s %s\n' "killed saves: old whole / new whole" "${kill_old:-?} / ${kill_new:-?}" "of ${kills:-?}, all" \
   "$([ -n "$kills" ] && [ "$((kill_old + kill_new))" = "$kills" ] && echo "met" || echo "NOT MET")"
 printf '%-44s %14s   %-22s %s\n' "killed saves: anything else" "${kill_other:-?}" "0" \

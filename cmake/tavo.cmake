@@ -1,9 +1,10 @@
 # tavo_library(NAME [DEPENDS libs...])
-# Builds src/NAME/*.cpp into the static library tavo_NAME.
+# Builds src/NAME/*.cpp and the sources of its sub-folders into the static
+# library tavo_NAME.
 function(tavo_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   # Globbed, so a source that appears later is picked up by the next build.
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
   # The library exports its own folder only, as include/NAME/NAME in the
   # build tree, so that "NAME/x.h" is found by what links it and by nothing
   # else.

@@ -17,8 +17,8 @@
 #include "model/settings.h"
 #include "platform/keys.h"
 #include "print/prnt.h"
-#include "radio/channel_list.h"
-#include "radio/hardware_screen.h"
+#include "screens/channels/channel_list.h"
+#include "screens/hardware/hardware_screen.h"
 #include "support.h"
 
 #include <array>

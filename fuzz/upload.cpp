@@ -15,7 +15,7 @@
 // file name from the image; otherwise the current data, file name and the
 // screen stay as they were; unsaved changes stay marked unless the image
 // replaced them; and the read never waits for input that cannot come.
-#include "link/radio.h"
+#include "screens/transfers/transfers.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"

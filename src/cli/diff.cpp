@@ -72,7 +72,7 @@ int run_diff(std::span<const std::string> args, Io& io) {
         plans.push_back(*plan);
     }
     if (device) {
-        const PortRelease release(lead_port);
+        const PortRelease release(command_lead());
         Image image{};
         std::string why = open_port(*device);
         if (why.empty()) why = receive_image(io, *device, wait, image);

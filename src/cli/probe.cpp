@@ -4,7 +4,7 @@
 #include "cli/options.h"
 #include "cli/transfers.h"
 #include "link/radio.h"
-#include "link/transfer.h"
+#include "link/clone.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "platform/serial.h"
@@ -65,13 +65,13 @@ bool loop_back(Io& io) {
     auto& clock = platform::clock();
     const int64_t start = clock.now_us();
     size_t sent = 0;
-    while (sent < pattern.size() && !(port.send(lead_port, pattern[sent]) & platform::line_timeout))
+    while (sent < pattern.size() && !(port.send(command_lead().port, pattern[sent]) & platform::line_timeout))
         ++sent;
     std::vector<uint8_t> back;
     bool damaged = false;
     int64_t last_us = start;
     while (back.size() < sent) {
-        const uint16_t word = port.receive(lead_port);
+        const uint16_t word = port.receive(command_lead().port);
         if (word & platform::line_timeout) break;
         damaged = damaged || (word & receive_errors);
         back.push_back(uint8_t(word));
@@ -109,8 +109,8 @@ int run_probe(std::span<const std::string> args, Io& io) {
     const std::string* device = options->value("--port");
     if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
 
-    const PortRelease release(lead_port);
-    const platform::PortResult opened = open_cloning_port(lead_port, *device);
+    const PortRelease release(command_lead());
+    const platform::PortResult opened = open_cloning_port(command_lead(), *device);
     // The reason says how far the opening went.
     using platform::PortFault;
     const PortFault fault = opened.reason.fault;
@@ -135,7 +135,7 @@ int run_probe(std::span<const std::string> args, Io& io) {
     io.out << "free: yes, held for this probe alone\n";
 
     auto& port = platform::serial();
-    const bool has_lines = port.has_modem_lines(lead_port);
+    const bool has_lines = port.has_modem_lines(command_lead().port);
     if (has_lines)
         io.out << "modem lines: " << modem_lines(opened.word) << "\n";
     else

@@ -110,9 +110,9 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
         outcome.failure = std::move(why);
         return outcome;
     };
-    const PortRelease release(lead_port);
+    const PortRelease release(command_lead());
     if (std::string why = open_port(device); !why.empty()) return failed(why);
-    flush_port(lead_port);
+    flush_port(command_lead());
     back_up(io, me, image, split, "write");
     if (std::string why = send_image(io, image); !why.empty()) return failed(why);
     if (!verify) return outcome;
@@ -224,7 +224,7 @@ int run_read(std::span<const std::string> args, Io& io) {
         return exit_file;
     }
 
-    const PortRelease release(lead_port);
+    const PortRelease release(command_lead());
     if (std::string why = open_port(*device); !why.empty()) {
         complain(io, me) << why << "\n";
         return exit_transfer;

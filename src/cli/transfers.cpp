@@ -6,6 +6,7 @@
 #include "link/radio.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
+#include "platform/serial.h"
 
 #include <cstdio>
 
@@ -52,6 +53,20 @@ class ProgressLine {
     int said_ = 0;   // the last said on a line of its own
 };
 
+// The progress line of a transfer, and the end of a read's --wait.
+class Follower final : public TransferObserver {
+  public:
+    Follower(Io& io, const char* verb, std::optional<int64_t> deadline_us)
+        : line_(io, verb), deadline_us_(deadline_us) {}
+    void progress(int index) override { line_.show(index); }
+    bool go_on() override { return !deadline_us_ || platform::clock().now_us() < *deadline_us_; }
+    void end() { line_.end(); }
+
+  private:
+    ProgressLine line_;
+    std::optional<int64_t> deadline_us_;
+};
+
 } // namespace
 
 std::optional<int64_t> wait_deadline(const Wait& wait) {
@@ -73,21 +88,25 @@ bool parse_wait(const Options& options, Wait& wait) {
     return wait.seconds && *wait.seconds >= 0;
 }
 
+Lead command_lead() {
+    return {&platform::serial(), 0};
+}
+
 std::string open_port(const std::string& device) {
-    const platform::PortReason reason = init_port(lead_port, device);
+    const platform::PortReason reason = init_port(command_lead(), device);
     if (!reason) return "";
     return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
 }
 
 std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
-    flush_port(lead_port);
+    flush_port(command_lead());
     io.err << "Move CH selector from Ch 1 to Ch 2\n";
     const std::optional<int64_t> deadline_us = wait_deadline(wait);
-    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
-    ProgressLine progress(io, "reading");
-    const Received received =
-        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); });
-    progress.end();
+    Follower follower(io, "reading", deadline_us);
+    ImageRead reading(command_lead(), follower, image);
+    reading.run();
+    const Received received = reading.result();
+    follower.end();
     switch (received) {
     case Received::ok:
         return "";
@@ -105,10 +124,11 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
 }
 
 std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
-    ProgressLine progress(io, "writing");
-    const Sent sent = send_to_radio(
-        lead_port, image, [] {}, [&](int i) { progress.show(i); });
-    progress.end();
+    Follower follower(io, "writing", std::nullopt);
+    ImageWrite writing(command_lead(), follower, image);
+    writing.run();
+    follower.end();
+    const Sent sent = writing.result();
     if (sent == Sent::not_connected) return "NOT CONNECTED: the port could not send to the radio";
     return "";
 }

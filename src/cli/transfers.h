@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "link/clone.h"
 #include "model/image.h"
 
 #include <array>
@@ -28,11 +29,12 @@ bool parse_wait(const Options& options, Wait& wait);
 // without --wait or for one longer than the clock can count.
 std::optional<int64_t> wait_deadline(const Wait& wait);
 
-// The serial port the lead's device is given as.
-inline constexpr int lead_port = 0; // COM1
+// The lead a command's --port device is opened on: the first port of the
+// serial driver.
+Lead command_lead();
 
-// Opens `device` as COM1 for this program alone and sets it up for cloning;
-// a PortRelease(lead_port) in the caller's scope lets it go.
+// Opens `device` on command_lead() for this program alone and sets it up for
+// cloning; a PortRelease(command_lead()) in the caller's scope lets it go.
 std::string open_port(const std::string& device);
 
 // Listens on the port set up for the radio's image, as RADIO, UPLOAD does

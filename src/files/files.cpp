@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 #include "tui/button.h"
 #include "tui/eq.h"
 #include "tui/notice.h"

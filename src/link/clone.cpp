@@ -1,70 +1,104 @@
 #include "link/clone.h"
 
-#include "link/transfer.h"
-#include "platform/serial.h"
-#include "tui/waits.h"
+#include "platform/clock.h"
 
-namespace {
+#include <algorithm>
+#include <vector>
 
-// Between two looks for the radio's first byte the port may wait this long:
-// short enough that the 10,800 looks before the first question to give_up
-// pass in about a second, long enough not to spin.
-constexpr int64_t look_wait_us = 50;
+Transfer::Transfer(Lead lead, TransferObserver& observer, Stage first, Wants wants)
+    : lead_(lead), observer_(observer), stage_(first), wants_(wants) {
+    observer_.stage(first);
+}
 
-enum class FirstByte { arriving, line_error, cancelled };
+void Transfer::enter(Stage s) {
+    stage_ = s;
+    observer_.stage(s);
+}
 
-FirstByte wait_first_byte(int com_port, const std::function<bool()>& give_up) {
-    auto& port = platform::serial();
-    for (uint16_t looks = 0;; ++looks) {
-        const uint16_t word = port.status(com_port);
-        if (word & platform::line_data_ready) return FirstByte::arriving;
-        if (word & receive_errors) return FirstByte::line_error;
-        if (looks > 10000 && looks % 1200 == 0 && give_up()) return FirstByte::cancelled;
-        port.wait_data(com_port, look_wait_us);
+void Transfer::run() {
+    Transfer* self = this;
+    run_all(std::span(&self, 1));
+}
+
+void run_all(std::span<Transfer* const> transfers) {
+    std::vector<platform::PortWatch> watched;
+    for (;;) {
+        watched.clear();
+        int64_t until = 0;
+        bool first = true;
+        for (Transfer* t : transfers) {
+            if (t->ended()) continue;
+            if (t->wants() == Transfer::Wants::read)
+                watched.push_back({t->lead().serial, t->lead().port});
+            until = first ? t->deadline_us() : std::min(until, t->deadline_us());
+            first = false;
+        }
+        if (first) return;
+        if (watched.empty())
+            platform::clock().sleep_us(until - platform::clock().now_us());
+        else
+            platform::wait_ports(watched, until);
+        for (Transfer* t : transfers)
+            if (!t->ended()) t->step();
     }
 }
 
-} // namespace
-
-Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
-                            const std::function<bool()>& give_up,
-                            const std::function<void(int index)>& progress) {
-    switch (wait_first_byte(com_port, give_up)) {
-    case FirstByte::cancelled:
-        return Received::cancelled;
-    case FirstByte::line_error:
-        return Received::no_start;
-    case FirstByte::arriving:
-        break;
-    }
-
-    auto& port = platform::serial();
-    // The poll has just seen this byte waiting.
-    image[0] = uint8_t(port.receive(com_port));
-    progress(0);
-    // Only `progress` runs between two bytes: the radio does not wait.
-    for (int i = 1; i < int(eeprom_size); ++i) {
-        const uint16_t word = port.receive(com_port);
-        if (word & receive_errors) return Received::broken;
-        image[size_t(i)] = uint8_t(word);
-        progress(i);
-    }
-    return image_sum(image) == image[sum_byte] ? Received::ok : Received::bad_sum;
+ImageRead::ImageRead(Lead lead, TransferObserver& observer, std::span<uint8_t, eeprom_size> image)
+    : Transfer(lead, observer, Stage::waiting, Wants::read), image_(image) {
+    deadline_us_ = platform::clock().now_us() + first_question_us;
 }
 
-Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
-                   const std::function<void()>& starting,
-                   const std::function<void(int index)>& progress) {
-    // The radio needs a second after the switch sequence before the first byte.
-    delay(1000);
-    starting();
-    auto& port = platform::serial();
-    for (int i = 0; i < int(eeprom_size); ++i) {
-        // The radio stores each byte before it can take the next.
-        delay(20);
-        if (port.send(com_port, image[size_t(i)]) & platform::line_timeout)
-            return Sent::not_connected;
-        progress(i);
+void ImageRead::end(Received r) {
+    result_ = r;
+    enter(Stage::ended);
+}
+
+void ImageRead::step() {
+    auto& port = lead_.line();
+    const int64_t now = platform::clock().now_us();
+    const uint16_t word = port.status(lead_.port);
+    if (word & platform::line_data_ready) {
+        const uint16_t byte = port.receive(lead_.port);
+        // The status has just seen the first byte waiting; any later one
+        // may carry the errors of the line.
+        if (next_ > 0 && (byte & receive_errors)) return end(Received::broken);
+        image_[size_t(next_)] = uint8_t(byte);
+        if (next_ == 0) enter(Stage::receiving);
+        observer_.progress(next_);
+        if (++next_ == int(eeprom_size))
+            return end(image_sum(image_) == image_[sum_byte] ? Received::ok : Received::bad_sum);
+        deadline_us_ = now + byte_timeout_us;
+        return;
     }
-    return Sent::ok;
+    if (word & receive_errors) return end(next_ == 0 ? Received::no_start : Received::broken);
+    if (now < deadline_us_) return;
+    if (next_ > 0) return end(Received::broken);
+    if (!observer_.go_on()) return end(Received::cancelled);
+    deadline_us_ = std::max(deadline_us_ + question_interval_us, now);
+}
+
+ImageWrite::ImageWrite(Lead lead, TransferObserver& observer,
+                 std::span<const uint8_t, eeprom_size> image)
+    : Transfer(lead, observer, Stage::pausing, Wants::write), image_(image), pause_(1000) {
+    deadline_us_ = pause_.deadline_us();
+}
+
+void ImageWrite::step() {
+    if (!pause_.over()) {
+        deadline_us_ = pause_.deadline_us();
+        return;
+    }
+    if (stage_ == Stage::pausing) {
+        enter(Stage::sending);
+    } else {
+        if (lead_.line().send(lead_.port, image_[size_t(next_)]) & platform::line_timeout) {
+            result_ = Sent::not_connected;
+            return enter(Stage::ended);
+        }
+        observer_.progress(next_);
+        if (++next_ == int(eeprom_size)) return enter(Stage::ended);
+    }
+    // The radio stores each byte before it can take the next.
+    pause_ = platform::Pause(20);
+    deadline_us_ = pause_.deadline_us();
 }

@@ -1,38 +1,132 @@
-// The cloning transfers as bytes on the lead of one serial port (0 COM1,
-// 1 COM2), without a screen:
-// the waits, pacing and checks that every front end of a transfer shares.
+// The cloning transfers as bytes on the lead of one serial port, without a
+// screen: the waits, pacing and checks that every front end of a transfer
+// shares. A transfer is a step machine, so that one loop can drive several
+// leads at once; run() drives one alone.
 #pragma once
 
 #include "model/image.h"
+#include "platform/pause.h"
+#include "platform/serial.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
+
+// One serial port of a driver: the lead a transfer runs on.
+struct Lead {
+    platform::SerialPort* serial;
+    int port; // 0 COM1, 1 COM2
+
+    platform::SerialPort& line() const { return *serial; }
+};
+
+// Any of these on a receive means the byte is not valid.
+inline constexpr uint16_t receive_errors = platform::line_timeout | platform::line_framing |
+                                           platform::line_parity | platform::line_overrun;
+
+enum class Stage {
+    waiting,   // a read: for the radio to start sending
+    receiving, // a read: bytes 1 to 69 coming
+    pausing,   // a write: the second the radio needs after its switch sequence
+    sending,   // a write: a byte every 20 ms
+    ended,
+};
+
+// Who follows a transfer: told each stage and each byte crossed, asked while
+// the radio is silent whether to go on.
+class TransferObserver {
+  public:
+    virtual ~TransferObserver() = default;
+    virtual void stage(Stage) {}
+    virtual void progress(int /*index*/) {} // byte `index` (0 to 69) crossed
+    virtual bool go_on() { return true; }
+};
+
+// While waiting for the radio's first byte the observer is first asked this
+// long into the wait, then at every interval after.
+inline constexpr int64_t first_question_us = 1'000'000;
+inline constexpr int64_t question_interval_us = 110'000;
+// The longest a byte of an image in progress may be late.
+inline constexpr int64_t byte_timeout_us = 1'000'000;
+
+class Transfer {
+  public:
+    // What the next step waits for besides its deadline.
+    enum class Wants {
+        read,  // a byte waiting on the port
+        write, // nothing: at the deadline it sends, paced by the radio
+    };
+
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    virtual ~Transfer() = default;
+
+    bool ended() const { return stage_ == Stage::ended; }
+    Stage stage() const { return stage_; }
+    Wants wants() const { return wants_; }
+    int64_t deadline_us() const { return deadline_us_; } // on platform::clock()
+    const Lead& lead() const { return lead_; }
+
+    // One step: call it when the port has what wants() asks for or the
+    // deadline has come; called early it only looks.
+    virtual void step() = 0;
+    // Steps until the transfer ends, sleeping between steps.
+    void run();
+
+  protected:
+    Transfer(Lead lead, TransferObserver& observer, Stage first, Wants wants);
+    void enter(Stage s);
+
+    Lead lead_;
+    TransferObserver& observer_;
+    Stage stage_;
+    Wants wants_;
+    int64_t deadline_us_ = 0;
+};
 
 enum class Received {
     ok,        // all 70 bytes, and byte 69 is their sum
-    cancelled, // give_up said so before the first byte came
+    cancelled, // the observer said to stop before the first byte came
     no_start,  // a line error while waiting for the first byte
-    broken,    // a line error on one of bytes 1 to 69
+    broken,    // a line error on one of bytes 1 to 69, or one of them late
     bad_sum,   // all 70 bytes, but byte 69 is not the sum of the others
 };
 
 // Waits, with no time limit of its own, for the radio to start sending, then
-// takes its 70 bytes into `image`. While waiting, `give_up` is asked on every
-// 1,200th look once 10,000 looks have passed; `progress` is told the index of
-// each byte stored, 0 to 69.
-Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
-                            const std::function<bool()>& give_up,
-                            const std::function<void(int index)>& progress);
+// takes its 70 bytes into `image`.
+class ImageRead final : public Transfer {
+  public:
+    ImageRead(Lead lead, TransferObserver& observer, std::span<uint8_t, eeprom_size> image);
+    void step() override;
+    Received result() const { return result_; } // once ended()
+
+  private:
+    void end(Received r);
+
+    std::span<uint8_t, eeprom_size> image_;
+    int next_ = 0; // the next byte's index
+    Received result_ = Received::cancelled;
+};
 
 enum class Sent {
     ok,
     not_connected, // the port could not send a byte within its time-out
 };
 
-// Pauses a second, tells `starting`, then sends the 70 bytes, each after a
-// pause of 20 ms; `progress` is told the index of each byte sent. Stops at
-// the first byte that could not be sent.
-Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
-                   const std::function<void()>& starting,
-                   const std::function<void(int index)>& progress);
+// Pauses a second, then sends the 70 bytes, each after a pause of 20 ms.
+// Stops at the first byte that could not be sent.
+class ImageWrite final : public Transfer {
+  public:
+    ImageWrite(Lead lead, TransferObserver& observer, std::span<const uint8_t, eeprom_size> image);
+    void step() override;
+    Sent result() const { return result_; } // once ended()
+
+  private:
+    std::span<const uint8_t, eeprom_size> image_;
+    platform::Pause pause_;
+    int next_ = 0;
+    Sent result_ = Sent::ok;
+};
+
+// Drives every transfer until all have ended, each on its own lead, with
+// one wait for all of them between steps.
+void run_all(std::span<Transfer* const> transfers);

@@ -1,9 +1,9 @@
-// The cloning transfers over the serial lead.
+// The serial port of the cloning lead: opened and set up for a transfer,
+// held for this program alone while it runs, given back after.
 #pragma once
 
-#include "model/document.h"
+#include "link/clone.h"
 #include "model/image.h"
-#include "model/settings.h"
 #include "platform/port_result.h"
 
 #include <cstdint>
@@ -11,35 +11,30 @@
 #include <span>
 #include <string>
 
-// Opens serial port `port` (0 COM1, 1 COM2) on `device` for a transfer, held
-// for this program alone, and sets it up for cloning. No fault when the port
-// is ready; otherwise why not, with the port closed again.
-platform::PortReason init_port(int port, const std::string& device);
+// Opens `lead` on `device` for a transfer, held for this program alone, and
+// sets it up for cloning. No fault when the port is ready; otherwise why
+// not, with the port closed again.
+platform::PortReason init_port(const Lead& lead, const std::string& device);
 // The same without the check of DSR: the status word of the port set up, or
 // why it could not be opened or set up (with the port closed again).
-platform::PortResult open_cloning_port(int port, const std::string& device);
+platform::PortResult open_cloning_port(const Lead& lead, const std::string& device);
 // Ends the transfer's hold on the port, so that the next program (or the
 // next transfer) can open it.
-void release_port(int port);
+void release_port(const Lead& lead);
 // Releases the port when the transfer that readied it ends, however it ends.
 class PortRelease {
   public:
-    explicit PortRelease(int port) : port_(port) {}
+    explicit PortRelease(const Lead& lead) : lead_(lead) {}
     PortRelease(const PortRelease&) = delete;
     PortRelease& operator=(const PortRelease&) = delete;
-    ~PortRelease() { release_port(port_); }
+    ~PortRelease() { release_port(lead_); }
 
   private:
-    int port_;
+    Lead lead_;
 };
-void flush_port(int port); // drops one waiting byte, if any
+void flush_port(const Lead& lead); // drops one waiting byte, if any
 
 // Is handed the image that crossed the lead: a read once its sum is right, a
 // write once it is formatted. The program keeps them as backups; the
 // transfers need not know how.
 using ImageCrossed = std::function<void(std::span<const uint8_t, eeprom_size> image)>;
-
-// RADIO, UPLOAD: reads the image from the radio on settings.com_port into doc.
-void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed = nullptr);
-// RADIO, DOWNLOAD: writes the image of doc to the radio.
-void download(Document& doc, const Settings& settings, const ImageCrossed& crossed = nullptr);

@@ -134,4 +134,12 @@ void FakeSerial::wait_data(int port, int64_t max_us) {
     pass(wait);
 }
 
+SerialPort::Readiness FakeSerial::readiness(int port) {
+    if (!present(port)) return {};
+    look();
+    if (arrived() > next_) return {-1, clock().now_us()};
+    if (next_ < coming()) return {-1, arrival(next_)};
+    return {};
+}
+
 } // namespace platform

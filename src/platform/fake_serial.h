@@ -70,6 +70,7 @@ class FakeSerial final : public SerialPort {
     uint16_t send(int port, uint8_t byte) override;
     void wait_data(int port, int64_t max_us) override;
     bool has_modem_lines(int port) override { return present(port); }
+    Readiness readiness(int port) override;
 
   private:
     static constexpr int64_t timeout_us = 1'000'000;

@@ -6,6 +6,8 @@
 #include "platform/port_result.h"
 
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -45,7 +47,25 @@ class SerialPort {
     // Whether the open device reports modem lines at all: a pseudo-terminal
     // and some adapters have none, and their status counts DSR as present.
     virtual bool has_modem_lines(int port) = 0;
+
+    // How a loop over several ports waits on this one: the descriptor to
+    // poll(2) for a byte, or, for a port played in-process (fd -1), when on
+    // clock() its next byte is due.
+    struct Readiness {
+        int fd = -1;
+        int64_t byte_due_us = std::numeric_limits<int64_t>::max(); // none coming
+    };
+    virtual Readiness readiness(int /*port*/) { return {}; }
 };
+
+// One port a loop waits on for a byte.
+struct PortWatch {
+    SerialPort* serial;
+    int port;
+};
+// Sleeps until a byte waits on one of `watched` or `until_us` on clock() has
+// come, whichever is first; a single port waits through its own wait_data.
+void wait_ports(std::span<const PortWatch> watched, int64_t until_us);
 
 // The device of COM1 or COM2 as the program is told it: TAVO_COM1 or
 // TAVO_COM2 from the environment, by default /dev/ttyS0 or /dev/ttyS1.

@@ -235,6 +235,11 @@ class TermiosPorts final : public SerialPort {
         }
     }
 
+    Readiness readiness(int port) override {
+        const Port* p = opened(port);
+        return {p ? p->fd : -1};
+    }
+
   private:
     struct Port {
         int fd = -1;

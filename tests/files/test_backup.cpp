@@ -1,8 +1,8 @@
 #include "files/backup.h"
 
 #include "files/files.h"
-#include "link/radio.h"
-#include "link/transfer_fixture.h"
+#include "screens/transfers/transfers.h"
+#include "screens/transfer_fixture.h"
 #include "model/channels.h"
 #include "model/document.h"
 #include "model/hardware.h"

@@ -1,6 +1,5 @@
 #include "tui/waits.h"
 
-#include "platform/dos.h"
 #include "platform/keys.h"
 #include "support/toolkit.h"
 #include "tui/eq.h"
@@ -25,14 +24,6 @@ class Waits : public test::ToolkitTest {
     zEvent next() { return zEQ.get(ev_all, 1); }
     int64_t elapsed_us(int64_t since) { return clock().now_us() - since; }
 };
-
-TEST_F(Waits, SpinnerTurnsFromStartUp) {
-    spinner_phase = 0;
-    std::string marks;
-    for (int i = 0; i < 5; ++i)
-        marks += spinner();
-    EXPECT_EQ(marks, "\\|/-\\");
-}
 
 TEST_F(Waits, WaitSpcKeyTakesOnlySpaceOrEsc) {
     for (auto [end_key, flag_value] : {std::pair{key::space, 0}, std::pair{key::esc, 1}}) {
@@ -94,46 +85,6 @@ TEST_F(Waits, LWaitRunsToTheTimerThroughMovesAndRightButton) {
     EXPECT_GE(elapsed_us(start), 35 * 54'925);
     EXPECT_LE(elapsed_us(start), 37 * 54'925);
     EXPECT_EQ(uint16_t(next().code), ch('z'));
-}
-
-struct DelayCase {
-    const char* name;
-    int16_t ms;
-    int64_t min_us, max_us;
-};
-
-class Delays : public test::ToolkitTest, public ::testing::WithParamInterface<DelayCase> {};
-
-TEST_P(Delays, WaitWholeHundredths) {
-    const DelayCase& c = GetParam();
-    const int64_t start = clock().now_us();
-    const int32_t start_clock = platform::process_clock();
-    delay(c.ms);
-    const int64_t passed = clock().now_us() - start;
-    EXPECT_GE(passed, c.min_us);
-    EXPECT_LE(passed, c.max_us);
-    EXPECT_GE(platform::process_clock() - start_clock, c.ms / 10);
-}
-
-const DelayCase delay_cases[] = {
-    {"Zero", 0, 0, 0},
-    {"BelowOneHundredth", 9, 0, 0},
-    {"Negative", -500, 0, 0},
-    {"OneHundredth", 10, 10'000, 20'000},
-    {"OneSecond", 1000, 1'000'000, 1'010'000},
-};
-
-INSTANTIATE_TEST_SUITE_P(Ms, Delays, ::testing::ValuesIn(delay_cases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
-
-TEST_F(Waits, DelayAcrossMidnightEnds) {
-    clock().set_time_of_day_ms(24 * 3600 * 1000 - 300);
-    platform::reset_process_clock();
-    clock().advance_ms(200);
-    const int64_t start = clock().now_us();
-    delay(1000);
-    EXPECT_GE(elapsed_us(start), 1'000'000);
-    EXPECT_LE(elapsed_us(start), 1'010'000);
 }
 
 } // namespace

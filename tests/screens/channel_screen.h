@@ -8,7 +8,7 @@
 #include "model/settings.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 #include "support/toolkit.h"
 #include "tui/event.h"
 

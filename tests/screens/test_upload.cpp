@@ -1,10 +1,10 @@
-#include "link/radio.h"
+#include "screens/transfers/transfers.h"
 
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/keys.h"
 #include "transfer_fixture.h"
-#include "tui/waits.h"
+#include "screens/transfers/transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -166,8 +166,11 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
     const std::string lead_line = std::string(9, ' ') + "CHECK THE LEAD IS" + std::string(9, ' ');
     const Case cases[] = {
         {"line lost while waiting for the first byte", 0,
-         [](auto&, test::Lead& line, Image&) { line.lose_line_from_look(100); }, 22,
-         "           TIME OUT               ", ""},
+         [](platform::FakeSerial& sim, test::Lead& line, Image& image) {
+             line.lose_line_from(platform::clock().now_us() + 500'000);
+             sim.radio_sends(test::bytes(image), 5'000'000);
+         },
+         22, "           TIME OUT               ", ""},
         {"silence after byte 30", 0,
          [](platform::FakeSerial& sim, auto&, Image&) { sim.silent_after(30); }, 22, lead_line,
          "CONNECTED TO COM1"},
@@ -181,7 +184,12 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
              sim.line_error_at(69, platform::line_overrun);
          },
          22, lead_line, "CONNECTED TO COM2"},
-        {"wrong sum", 0, [](auto&, auto&, Image& image) { image[69] ^= 0x01; }, 22,
+        {"wrong sum", 0,
+         [](platform::FakeSerial& sim, auto&, Image& image) {
+             image[69] ^= 0x01;
+             sim.radio_sends(test::bytes(image), 20'000);
+         },
+         22,
          std::string(9, ' ') + "CHECKSUM ERROR" + std::string(12, ' '), ""},
     };
     for (const Case& c : cases) {
@@ -192,8 +200,8 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         test::Lead port_lead(port_radio);
         platform::set_serial(&port_lead);
         Image image = sample_image();
-        c.arrange(port_radio, port_lead, image);
         port_radio.radio_sends(test::bytes(image), 20'000);
+        c.arrange(port_radio, port_lead, image);
         film.frames.clear();
         const int bursts = screen().bursts();
         press(key::space);
@@ -214,26 +222,28 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
     }
 }
 
-// While the radio is silent the keyboard is looked at only on every 1,200th
-// look past 10,000; a key other than Esc is taken and dropped there.
-TEST_F(Upload, EscWhileWaitingIsSeenOnlyAfterTenThousandLooks) {
+// While the radio is silent the keyboard is looked at first a second into
+// the wait, then every 0.11 s; a key other than Esc is taken and dropped
+// there. In between the wait sleeps: the port is looked at a few times only.
+TEST_F(Upload, EscWhileWaitingIsSeenOnlyFromASecondIn) {
     struct Case {
         std::vector<uint16_t> keys;
-        long noticed_at;
+        int64_t noticed_us;
     };
-    for (const Case& c : {Case{{key::esc}, 10'800}, Case{{ch('a'), key::esc}, 12'000}}) {
-        SCOPED_TRACE(c.noticed_at);
-        film.rolling = false;
+    for (const Case& c : {Case{{key::esc}, 1'000'000}, Case{{ch('a'), key::esc}, 1'110'000}}) {
+        SCOPED_TRACE(c.noticed_us);
+        film.frames.clear();
         test::Lead silent_lead(radio);
         platform::set_serial(&silent_lead);
         press(key::space);
         for (uint16_t k : c.keys)
             screen().key(k);
-        const int64_t start = now_us();
         upload(doc, settings);
-        // One look by flush_port, then looks 0 to noticed_at.
-        EXPECT_EQ(silent_lead.looks(), c.noticed_at + 2);
-        EXPECT_LT(now_us() - start, 1'100'000) << "Esc is noticed within about a second";
+        const Frame* waiting = film.find(line_row, 22, "Move CH selector from Ch 1 to Ch 2");
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_GE(now_us() - waiting->time_us, c.noticed_us);
+        EXPECT_LT(now_us() - waiting->time_us, c.noticed_us + 10'000);
+        EXPECT_LE(silent_lead.looks(), 10) << "the wait sleeps between looks";
         EXPECT_TRUE(screen().script_empty());
         expect_data_kept();
     }

@@ -1,14 +1,14 @@
 // The hardware form: one menu row per radio-wide parameter, Space toggling
 // the two-valued ones, edit fields for the first IF and the default split,
 // and the band change after a warning.
-#include "radio/hardware_screen.h"
+#include "screens/hardware/hardware_screen.h"
 
 #include "editors/editor.h"
 #include "help/help.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/console.h"
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 #include "tui/bitvec.h"
 #include "tui/button.h"
 #include "tui/eq.h"

@@ -1,4 +1,4 @@
-#include "link/dump.h"
+#include "screens/transfers/dump.h"
 
 #include "model/image.h"
 #include "model/settings.h"

@@ -1,6 +1,6 @@
 // The channel list: six rows under two heading lines in the lower half of
 // the main screen, with a cursor on one cell.
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 
 #include "editors/sedit.h"
 #include "help/help.h"

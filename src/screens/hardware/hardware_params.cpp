@@ -1,5 +1,5 @@
 // The hardware values of the main screen's header.
-#include "radio/hardware_screen.h"
+#include "screens/hardware/hardware_screen.h"
 
 #include "platform/console.h"
 #include "tui/eq.h"

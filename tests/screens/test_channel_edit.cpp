@@ -1,8 +1,8 @@
 #include "model/channel.h"
 
 #include "model/document.h"
-#include "radio/channel_list.h"
-#include "radio/channel_screen.h"
+#include "screens/channels/channel_list.h"
+#include "channel_screen.h"
 
 #include <gtest/gtest.h>
 

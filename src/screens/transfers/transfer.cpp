@@ -1,9 +1,10 @@
-#include "link/transfer.h"
+#include "screens/transfers/transfer.h"
 
 #include "link/radio.h"
 #include "model/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/serial.h"
 #include "tui/box.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
@@ -13,9 +14,21 @@
 
 #include <string>
 
+int16_t spinner_phase = 0;
+
+char spinner() {
+    if (++spinner_phase > 3 || spinner_phase < 0) spinner_phase = 0;
+    static constexpr char marks[] = {'-', '\\', '|', '/'};
+    return marks[spinner_phase];
+}
+
+Lead settings_lead(const Settings& settings) {
+    return {&platform::serial(), settings.com_port};
+}
+
 bool port_ready(const Settings& settings) {
     const platform::PortReason reason =
-        init_port(settings.com_port, platform::com_device(settings.com_port));
+        init_port(settings_lead(settings), platform::com_device(settings.com_port));
     if (!reason) return true;
     // Put back as the box goes, so the screen's own message returns.
     const zReasonLine why(platform::describe(reason), settings.msg_atr);

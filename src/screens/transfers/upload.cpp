@@ -1,12 +1,14 @@
+#include "screens/transfers/transfers.h"
+
 #include "link/clone.h"
 #include "link/radio.h"
-#include "link/transfer.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
+#include "screens/transfers/transfer.h"
 #include "tui/box.h"
 #include "tui/button.h"
 #include "tui/waits.h"
@@ -55,32 +57,42 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
                          "Release PTT Switch, then press [SPACE]."}))
         return false;
 
-    flush_port(settings.com_port);
+    flush_port(settings_lead(settings));
     box.hilite();
     box.rowcol(3, 1);
     box.puts("Move CH selector from Ch 1 to Ch 2");
     box.normal();
     box.focus(3, 1);
 
-    bar_column = 12;
-    spinner_column = 24;
     // Two blocks and the counter every 14 bytes, drawn whole each time, so
     // that a step left out leaves nothing behind.
-    const auto progress = [&box, &settings, pace = ProgressPace{}](int i) mutable {
-        if (i == 0 || !pace.due(i == int(eeprom_size) - 1)) return;
-        const int steps = (i - 1) / 14 + 1;
-        box.rowcol(5, bar_column);
-        for (int b = 0; b < 2 * steps; ++b)
-            box.putch(bar_block);
-        box.rowcol(5, spinner_column + 4);
-        box.printf("%3d%%", ((steps - 1) * 14 + 2) * 20 / 14);
-        // Slow machines leave the mark out to keep up with the line.
-        if (settings.count_1ms > 5) {
-            box.rowcol(5, spinner_column);
-            box.printf("(%c)", spinner());
+    class Follower final : public TransferObserver {
+      public:
+        Follower(zBox& box, const Settings& settings) : box_(box), settings_(settings) {}
+        void progress(int i) override {
+            if (i == 0 || !pace_.due(i == int(eeprom_size) - 1)) return;
+            const int steps = (i - 1) / 14 + 1;
+            box_.rowcol(5, bar_column);
+            for (int b = 0; b < 2 * steps; ++b)
+                box_.putch(bar_block);
+            box_.rowcol(5, spinner_column + 4);
+            box_.printf("%3d%%", ((steps - 1) * 14 + 2) * 20 / 14);
+            // Slow machines leave the mark out to keep up with the line.
+            if (settings_.count_1ms > 5) {
+                box_.rowcol(5, spinner_column);
+                box_.printf("(%c)", spinner());
+            }
         }
-    };
-    const Received received = receive_from_radio(settings.com_port, image, esc_pressed, progress);
+        bool go_on() override { return !esc_pressed(); }
+
+      private:
+        zBox& box_;
+        const Settings& settings_;
+        ProgressPace pace_;
+    } follower(box, settings);
+    ImageRead reading(settings_lead(settings), follower, image);
+    reading.run();
+    const Received received = reading.result();
     switch (received) {
     case Received::cancelled:
         return false;
@@ -138,7 +150,7 @@ void take_name(Document& doc, const Image& image) {
 } // namespace
 
 void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
-    const PortRelease release(settings.com_port);
+    const PortRelease release(settings_lead(settings));
     if (!port_ready(settings)) return;
     Image image{};
     if (!receive_image(doc, settings, image, crossed)) return;

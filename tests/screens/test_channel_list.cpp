@@ -1,9 +1,9 @@
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 
 #include "help/help.h"
 #include "model/document.h"
 #include "model/settings.h"
-#include "radio/channel_screen.h"
+#include "channel_screen.h"
 
 #include <gtest/gtest.h>
 

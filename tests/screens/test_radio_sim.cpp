@@ -1,6 +1,6 @@
 // The radio stand-in against the real serial port code: the transfers run on
 // a pseudo-terminal in real time (a few seconds), the screen stays headless.
-#include "link/radio.h"
+#include "screens/transfers/transfers.h"
 
 #include "model/document.h"
 #include "model/settings.h"

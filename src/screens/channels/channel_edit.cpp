@@ -1,6 +1,6 @@
 // The channel editor: one key or mouse action on the cell of the channel list
 // under the cursor.
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 
 #include "editors/editor.h"
 #include "model/document.h"

@@ -1,5 +1,5 @@
 // One row of the channel list.
-#include "radio/channel_list.h"
+#include "screens/channels/channel_list.h"
 
 #include "model/settings.h"
 #include "platform/console.h"

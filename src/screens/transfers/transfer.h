@@ -1,9 +1,10 @@
-// What the two cloning transfers share: the port check with its message, the
-// operator's switch sequence, the progress characters and the success face.
+// What the two cloning transfer boxes share: the port check with its
+// message, the operator's switch sequence, the progress characters, the
+// rotating mark and the success face.
 #pragma once
 
+#include "link/clone.h"
 #include "model/settings.h"
-#include "platform/serial.h"
 
 #include <array>
 #include <cstdint>
@@ -14,11 +15,18 @@ inline constexpr uint8_t bar_block = 0xB2; // a filled progress cell
 inline constexpr uint8_t bar_empty = 0xB0; // light shade, an empty one
 inline constexpr uint8_t success_face = 0x02;
 
-// Any of these on a receive means the byte is not valid.
-inline constexpr uint16_t receive_errors = platform::line_timeout | platform::line_framing |
-                                           platform::line_parity | platform::line_overrun;
+// Columns of the progress bar and of the rotating mark inside either box.
+inline constexpr int bar_column = 12, spinner_column = 24;
 
-// init_port; when the port is not ready, says so in a message box, with the
+// Phase of the rotating mark; shared by both transfers and never reset.
+extern int16_t spinner_phase;
+// The next phase of the rotating mark: '-', '\', '|', '/'.
+char spinner();
+
+// The lead of the full screen's transfers: the COM port of the settings.
+Lead settings_lead(const Settings& settings);
+
+// init_port on the settings' lead; when the port is not ready, says so in a message box, with the
 // reason on the message line, and waits for the user before answering false.
 // A true answer leaves the port held until release_port.
 bool port_ready(const Settings& settings);

@@ -13,12 +13,12 @@
 #include "platform/console.h"
 #include "platform/fake_serial.h"
 #include "support/toolkit.h"
-#include "tui/waits.h"
+#include "screens/transfers/transfer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -29,12 +29,12 @@ namespace test {
 using Image = std::array<uint8_t, eeprom_size>;
 
 // The radio's lead as the program sees it. Counts the looks at the port and
-// can lose the line (every look answers the time-out bit) from a chosen look.
+// can lose the line (every look answers the time-out bit) from a chosen time.
 class Lead final : public platform::SerialPort {
   public:
     explicit Lead(platform::FakeSerial& radio) : radio_(radio) {}
 
-    void lose_line_from_look(long n) { lost_from_ = n; }
+    void lose_line_from(int64_t time_us) { lost_from_us_ = time_us; }
     long looks() const { return looks_; }
 
     platform::PortResult open(int port, const std::string& device) override {
@@ -45,18 +45,20 @@ class Lead final : public platform::SerialPort {
         return radio_.init(port, settings);
     }
     uint16_t status(int port) override {
-        if (++looks_ >= lost_from_) return platform::line_timeout;
+        ++looks_;
+        if (platform::clock().now_us() >= lost_from_us_) return platform::line_timeout;
         return radio_.status(port);
     }
     uint16_t receive(int port) override { return radio_.receive(port); }
     uint16_t send(int port, uint8_t byte) override { return radio_.send(port, byte); }
     void wait_data(int port, int64_t max_us) override { radio_.wait_data(port, max_us); }
     bool has_modem_lines(int port) override { return radio_.has_modem_lines(port); }
+    Readiness readiness(int port) override { return radio_.readiness(port); }
 
   private:
     platform::FakeSerial& radio_;
     long looks_ = 0;
-    long lost_from_ = LONG_MAX;
+    int64_t lost_from_us_ = INT64_MAX;
 };
 
 // One state of the whole screen.

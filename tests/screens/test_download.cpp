@@ -1,11 +1,11 @@
-#include "link/radio.h"
+#include "screens/transfers/transfers.h"
 #include "link/start_up_image.h"
 
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/keys.h"
 #include "transfer_fixture.h"
-#include "tui/waits.h"
+#include "screens/transfers/transfer.h"
 
 #include <gtest/gtest.h>
 
