@@ -215,7 +215,8 @@ TEST_F(JsonOutput, WriteVerifyGivesTheDifferences) {
         {"field": "CH-1 TX FREQ", "before": "455.01250", "after": "455.11250"}])"));
 }
 
-// A refused file names its faults in the object; nothing goes to the radio.
+// A refused file names its faults in the object and nothing goes to the
+// radio; sent with --force, the object names what loading changed.
 TEST_F(JsonOutput, WriteRefusesAFaultyFileInTheObject) {
     std::string faulty = file;
     faulty[7] = char(0x99); // CH-1 receives outside the band
@@ -230,6 +231,14 @@ TEST_F(JsonOutput, WriteRefusesAFaultyFileInTheObject) {
     ASSERT_EQ(got[0]["faults"].size(), 1u);
     EXPECT_EQ(got[0]["faults"][0]["kind"], "image");
     EXPECT_TRUE(radio.sent_bytes().empty());
+
+    const test::Result forced = run({"write", "--json", "--force", "--port", device, "faulty.ch"});
+    EXPECT_EQ(forced.status, exit_ok);
+    EXPECT_EQ(forced.err, "") << "the faults are in the object";
+    const Json sent = objects(forced.out).at(0);
+    EXPECT_EQ(sent["outcome"], "written");
+    EXPECT_EQ(sent["faults"], got[0]["faults"]);
+    EXPECT_EQ(sent["loading_changes"], Json::parse(R"(["CH-1 receive frequency"])"));
 }
 
 // One object a radio as it is done, then the summary.
