@@ -8,13 +8,29 @@
 // export-csv exactly when it holds at least the 70 bytes of an image, each
 // saying so with 3 otherwise; everything the three write is text a terminal shows as
 // it stands, with no control byte but the line ends and no broken UTF-8.
+// With --json, check and show exit as they do without it and write lines
+// that are each one JSON object.
+#include "cli/json.h"
 #include "files/files.h"
 #include "model/image.h"
 #include "rq540_run.h"
 #include "support.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
+
+namespace {
+
+bool json_lines(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!Json::accept(line) || !Json::parse(line).is_object()) return false;
+    return !text.empty() && text.back() == '\n';
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ScratchDir scratch;
@@ -37,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Run exported = fuzz::rq540_run({"export-csv", "RADIO.CH"});
     fuzz::check(exported.status == (image ? exit_ok : exit_file),
                 "export-csv took the file by the wrong rule");
+
+    for (const fuzz::Run* r : {&check, &show}) {
+        std::vector<std::string> args = {r == &check ? "check" : "show", "--json", "RADIO.CH"};
+        const fuzz::Run json = fuzz::rq540_run(args);
+        fuzz::check(json.status == r->status, "--json changed the exit status");
+        fuzz::check(json_lines(json.out) && json.err.empty(),
+                    "--json wrote other than one JSON object a line");
+    }
 
     for (const fuzz::Run* r : {&check, &show, &exported})
         fuzz::check(fuzz::plain_text(r->out) && fuzz::plain_text(r->err),

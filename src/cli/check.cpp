@@ -2,7 +2,9 @@
 
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/findings_json.h"
 #include "cli/options.h"
+#include "cli/reply.h"
 #include "files/files.h"
 #include "model/channels.h"
 #include "model/document.h"
@@ -24,7 +26,7 @@ constexpr uint8_t hardware_flags_mark = 0x50;
 constexpr uint8_t undefined_channel_flags = 0x03;
 
 constexpr const char* help_text =
-    "usage: rq540 check FILE.ch...\n"
+    "usage: rq540 check [--json] FILE.ch...\n"
     "\n"
     "Says what is wrong with each data file, one line a fault: a size other than\n"
     "78 bytes, a wrong sum, first IF digits that are not decimal, tone numbers\n"
@@ -32,6 +34,8 @@ constexpr const char* help_text =
     "frequencies that do not load as they are stored (outside the band, or not\n"
     "on the channel raster), and flag bits the radio does not define. A sound\n"
     "file gives one line saying so.\n"
+    "\n"
+    "--json   one JSON object a file instead, with its faults (see rq540(1))\n"
     "\n"
     "Exit status: 0 every file is sound, 1 a fault was found, 2 usage error,\n"
     "3 a file could not be read.\n";
@@ -200,7 +204,7 @@ std::vector<Fault> check_data(std::span<const uint8_t> bytes, uintmax_t size) {
 
 int run_check(std::span<const std::string> args, Io& io) {
     std::string error;
-    const auto options = parse_options(args, {}, {}, error);
+    const auto options = parse_options(args, {}, {"--json"}, error);
     if (!options) return usage_error(io, "check", error);
     if (options->help) {
         io.out << help_text;
@@ -208,20 +212,28 @@ int run_check(std::span<const std::string> args, Io& io) {
     }
     if (options->operands.empty()) return usage_error(io, "check", "no data file given");
 
+    const Reply reply(io, "check", options->has("--json"));
     int status = exit_ok;
     for (const std::string& path : options->operands) {
         std::string why;
         const auto file = read_file_bytes(path, why);
         if (!file) {
-            complain(io, "check") << platform::printable(path) << " " << why << "\n";
+            reply.failure(path, why);
             status = exit_file;
             continue;
         }
         const auto found = check_data(file->bytes, file->size);
+        if (!found.empty() && status == exit_ok) status = exit_faults;
+        if (reply.json()) {
+            Json obj = reply.object();
+            put_text(obj, "file", path);
+            obj["faults"] = faults_json(found);
+            reply.send(obj);
+            continue;
+        }
         for (const Fault& fault : found)
             io.out << platform::printable(path) << ": " << fault.text << "\n";
         if (found.empty()) io.out << platform::printable(path) << ": no faults found\n";
-        if (!found.empty() && status == exit_ok) status = exit_faults;
     }
     return status;
 }

@@ -2,7 +2,9 @@
 #include "cli/chirp_csv.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/json.h"
 #include "cli/options.h"
+#include "cli/reply.h"
 #include "files/files.h"
 #include "model/channels.h"
 #include "model/document.h"
@@ -12,10 +14,15 @@
 #include "platform/dos.h"
 #include "platform/printable.h"
 
+#include <filesystem>
+#include <set>
+#include <system_error>
+
 namespace {
 
 constexpr const char* export_help =
     "usage: rq540 export-csv FILE.ch\n"
+    "       rq540 export-csv -d DIR [--force] FILE.ch...\n"
     "\n"
     "Writes the file's channels in use as CSV on standard output, with the column\n"
     "names CHIRP uses: Location (1 to 6 for CH-1 to CH-6), Frequency and Offset in\n"
@@ -25,11 +32,17 @@ constexpr const char* export_help =
     "RxDtcsCode and CrossMode for CTCSS and DCS, Mode FM, TStep in kHz from the\n"
     "channel raster and Power 5W. Name, Skip and Comment are empty.\n"
     "\n"
-    "Exit status: 0 written, 2 usage error, 3 the file could not be read or is too\n"
-    "short to hold an image.\n";
+    "-d DIR    write each file's CSV into DIR instead, named after the file\n"
+    "          (DIR/depot.csv for depot.ch); an existing CSV is kept, and\n"
+    "          the file it would come from named\n"
+    "--force   with -d, replace a CSV that exists from before the run\n"
+    "\n"
+    "Exit status: 0 written, 2 usage error, 3 a file could not be read or is too\n"
+    "short to hold an image, or a CSV could not be written or exists without\n"
+    "--force (the other files are still exported).\n";
 
 constexpr const char* import_help =
-    "usage: rq540 import-csv IN.csv FILE.ch [--band vhf|uhf] [--force]\n"
+    "usage: rq540 import-csv IN.csv FILE.ch [--band vhf|uhf] [--force] [--json]\n"
     "\n"
     "Makes FILE.ch from the channels of a CSV file with CHIRP's column names\n"
     "(other columns, any column order, a byte-order mark and lines starting\n"
@@ -51,6 +64,8 @@ constexpr const char* import_help =
     "\n"
     "--band vhf|uhf  start from the band's default hardware parameters\n"
     "--force         replace FILE.ch when it exists\n"
+    "--json          one JSON object on standard output instead, with the notes\n"
+    "                and the refusals, each with its line (see rq540(1))\n"
     "\n"
     "Exit status: 0 written, 1 the CSV was refused, 2 usage error, 3 a file could\n"
     "not be read or written (IN.csv a directory or a device, or too large), or\n"
@@ -76,17 +91,79 @@ const char* csv_unread(platform::Input read) {
     return "cannot be read";
 }
 
+// Each note as {"line": N, "text": ...}; the line is null for a note about
+// the whole file.
+Json notes_json(const std::vector<CsvNote>& notes) {
+    Json list = Json::array();
+    for (const CsvNote& note : notes) {
+        Json obj = {{"line", note.line > 0 ? Json(note.line) : Json(nullptr)}};
+        put_text(obj, "text", note.text);
+        list.push_back(std::move(obj));
+    }
+    return list;
+}
+
+// export-csv -d: each file's CSV into `dir`. A name two files would both
+// take is refused for the second, --force or not.
+int export_into(Io& io, const std::string& dir, const std::vector<std::string>& paths,
+                bool force) {
+    constexpr const char* me = "export-csv";
+    std::error_code error;
+    if (!std::filesystem::is_directory(dir, error)) {
+        complain(io, me) << platform::printable(dir) << " is not a directory\n";
+        return exit_file;
+    }
+    int status = exit_ok;
+    std::set<std::string> written;
+    for (const std::string& path : paths) {
+        const std::string csv =
+            (std::filesystem::path(dir) /
+             std::filesystem::path(path).filename().replace_extension(".csv"))
+                .string();
+        const auto refuse = [&](const std::string& why) {
+            complain(io, me) << platform::printable(path) << ": " << why << "\n";
+            status = exit_file;
+        };
+        std::string why;
+        Document doc;
+        if (!load_data_file(path, doc, why)) {
+            complain(io, me) << platform::printable(path) << " " << why << "\n";
+            status = exit_file;
+        } else if (written.count(csv)) {
+            refuse(platform::printable(csv) + " was written from another file of this run");
+        } else if (!force && path_exists(csv)) {
+            refuse(platform::printable(csv) + " exists; give --force to replace it");
+        } else {
+            const std::string text = export_csv(doc.globals, doc.hardware);
+            const WriteResult result = write_whole_file(
+                csv.c_str(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+            if (result.ok())
+                written.insert(csv);
+            else
+                refuse(platform::printable(csv) + " cannot be written" + because(result));
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int run_export_csv(std::span<const std::string> args, Io& io) {
     std::string error;
-    const auto options = parse_options(args, {}, {}, error);
+    const auto options = parse_options(args, {"-d"}, {"--force"}, error);
     if (!options) return usage_error(io, "export-csv", error);
     if (options->help) {
         io.out << export_help;
         return exit_ok;
     }
-    if (options->operands.size() != 1) return usage_error(io, "export-csv", "give one data file");
+    const std::string* dir = options->value("-d");
+    if (dir) {
+        if (options->operands.empty()) return usage_error(io, "export-csv", "no data file given");
+        return export_into(io, *dir, options->operands, options->has("--force"));
+    }
+    if (options->has("--force")) return usage_error(io, "export-csv", "--force goes with -d");
+    if (options->operands.size() != 1)
+        return usage_error(io, "export-csv", "give one data file, or -d DIR and data files");
 
     const std::string& path = options->operands[0];
     std::string why;
@@ -102,7 +179,7 @@ int run_export_csv(std::span<const std::string> args, Io& io) {
 int run_import_csv(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "import-csv";
     std::string error;
-    const auto options = parse_options(args, {"--band"}, {"--force"}, error);
+    const auto options = parse_options(args, {"--band"}, {"--force", "--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << import_help;
@@ -121,22 +198,24 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         else
             return usage_error(io, me, "--band is vhf or uhf, not " + *b);
     }
+    Reply reply(io, me, options->has("--json"));
+    reply.carry("csv", csv_path);
+    reply.carry("file", path);
     const bool there = path_exists(path);
     if (there && !options->has("--force")) {
-        complain(io, me) << platform::printable(path) << " exists; give --force to replace it\n";
+        reply.failure(path, "exists; give --force to replace it");
         return exit_file;
     }
     Document doc;
     if (band < 0) {
         if (!there) {
-            complain(io, me) << platform::printable(path)
-                             << " does not exist to give the hardware parameters; give --band vhf "
-                                "or --band uhf\n";
+            reply.failure(path, "does not exist to give the hardware parameters; give --band vhf "
+                                "or --band uhf");
             return exit_file;
         }
         std::string why;
         if (!load_data_file(path, doc, why)) {
-            complain(io, me) << platform::printable(path) << " " << why << "\n";
+            reply.failure(path, why);
             return exit_file;
         }
     } else {
@@ -146,13 +225,26 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
 
     std::string text;
     if (const char* why = csv_unread(platform::read_input(csv_path.c_str(), csv_limit, text))) {
-        complain(io, me) << (csv_path == "-" ? "standard input" : platform::printable(csv_path))
-                         << " " << why << "; nothing written\n";
+        const std::string unread = std::string(why) + "; nothing written";
+        if (reply.json())
+            reply.failure(unread);
+        else
+            complain(io, me) << (csv_path == "-" ? "standard input" : platform::printable(csv_path))
+                             << " " << unread << "\n";
         return exit_file;
     }
 
     const Imported imported = import_csv(text, doc.hardware);
     if (!imported.refused.empty()) {
+        if (reply.json()) {
+            Json obj = reply.object();
+            obj["written"] = false;
+            obj["refused"] = notes_json(imported.refused);
+            obj["notes"] = notes_json(imported.changed);
+            put_text(obj, "error", "nothing written");
+            reply.send(obj);
+            return exit_faults;
+        }
         for (const CsvNote& note : imported.refused) {
             io.err << platform::printable(csv_path) << ":";
             if (note.line > 0) io.err << note.line << ":";
@@ -161,17 +253,23 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         complain(io, me) << "nothing written\n";
         return exit_faults;
     }
-    for (const CsvNote& note : imported.changed)
-        io.err << platform::printable(csv_path) << ":" << note.line << ": "
-               << platform::printable(note.text) << "\n";
+    if (!reply.json())
+        for (const CsvNote& note : imported.changed)
+            io.err << platform::printable(csv_path) << ":" << note.line << ": "
+                   << platform::printable(note.text) << "\n";
 
     doc.globals.chan = imported.chan;
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
     if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split, platform::AtLink::follow);
         written.step != Written::ok) {
-        complain(io, me) << platform::printable(path) << " cannot be written" << because(written)
-                         << "\n";
+        reply.failure(path, "cannot be written" + because(written));
         return exit_file;
+    }
+    if (reply.json()) {
+        Json obj = reply.object();
+        obj["written"] = true;
+        obj["notes"] = notes_json(imported.changed);
+        reply.send(obj);
     }
     return exit_ok;
 }

@@ -2,8 +2,10 @@
 // the hardware form and the channel list.
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/findings_json.h"
 #include "cli/options.h"
 #include "cli/plan.h"
+#include "cli/reply.h"
 #include "cli/transfers.h"
 #include "link/radio.h"
 #include "platform/printable.h"
@@ -11,8 +13,9 @@
 namespace {
 
 constexpr const char* help_text =
-    "usage: rq540 diff A.ch B.ch\n"
-    "       rq540 diff --port DEV [--wait SECONDS] B.ch\n"
+    "usage: rq540 diff [--json] A.ch B.ch\n"
+    "       rq540 diff [--json] --port DEV [--wait SECONDS] B.ch\n"
+    "       rq540 diff [--json] --against PLAN.ch FILE.ch...\n"
     "\n"
     "Says what differs between the plans of two data files (backups included),\n"
     "one line a difference, in the names and formats of the hardware form and\n"
@@ -35,30 +38,100 @@ constexpr const char* help_text =
     "                 the image read is kept as a backup\n"
     "--wait SECONDS   with --port, give up when the radio has not started\n"
     "                 sending by then\n"
+    "--against PLAN.ch\n"
+    "                 compare each FILE.ch with the one plan, as diff FILE.ch\n"
+    "                 PLAN.ch does, a line a difference headed by the file's\n"
+    "                 name, or \"FILE.ch: the same plan\"\n"
+    "--json           one JSON object a comparison instead, with the\n"
+    "                 differences as field, before and after (see rq540(1))\n"
     "\n"
-    "Exit status: 0 the same plan, 1 the plans differ, 2 usage error, 3 a file\n"
-    "could not be read or is too short to hold an image, 4 the read failed.\n";
+    "Exit status: 0 the same plan (every file's, with --against), 1 the plans\n"
+    "differ, 2 usage error, 3 a file could not be read or is too short to hold\n"
+    "an image (with --against, the other files are still compared), 4 the read\n"
+    "failed.\n";
+
+// One comparison's findings: the lines of diff A B, each headed by `head`
+// when it is given, or the object with `sides`.
+void report(const Reply& reply, const PlanDifferences& found, const Json& sides,
+            const std::string& head = "") {
+    if (reply.json()) {
+        Json obj = reply.object();
+        obj.update(sides);
+        put_differences(obj, found);
+        reply.send(obj);
+        return;
+    }
+    std::ostream& out = reply.io().out;
+    for (const Difference& d : found.differences)
+        out << head << d.text() << "\n";
+    if (!head.empty() && found.differences.empty()) out << head << "the same plan\n";
+    for (const std::string& line : found.notes)
+        out << head << line << "\n";
+}
+
+// "from" and "to"; without a file to compare from, the radio on the port
+// carried is the other side.
+Json sides(const std::string* from, const std::string& to) {
+    Json obj = Json::object();
+    if (from) put_text(obj, "from", *from);
+    put_text(obj, "to", to);
+    return obj;
+}
+
+// diff --against: each file against the one plan, the files that cannot be
+// read named and passed over.
+int against(const Reply& reply, const std::string& plan_path, const RadioPlan& plan,
+            const std::vector<std::string>& paths) {
+    int status = exit_ok;
+    for (const std::string& path : paths) {
+        std::string why;
+        const auto file = plan_of_file(path, why);
+        if (!file) {
+            reply.failure(path, why);
+            status = exit_file;
+            continue;
+        }
+        const PlanDifferences found = compare_plans(*file, plan);
+        if (!found.differences.empty() && status == exit_ok) status = exit_faults;
+        report(reply, found, sides(&path, plan_path), platform::printable(path) + ": ");
+    }
+    return status;
+}
 
 } // namespace
 
 int run_diff(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "diff";
     std::string error;
-    const auto options = parse_options(args, {"--port", "--wait"}, {}, error);
+    const auto options = parse_options(args, {"--port", "--wait", "--against"}, {"--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;
         return exit_ok;
     }
+    Reply reply(io, me, options->has("--json"));
     const std::string* device = options->value("--port");
+    if (device) reply.carry("port", *device);
+    Wait wait;
+    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    if (wait.seconds && !device) return usage_error(io, me, "--wait goes with --port");
+    if (const std::string* plan_path = options->value("--against")) {
+        if (device) return usage_error(io, me, "give --port or --against, not both");
+        if (options->operands.empty())
+            return usage_error(io, me, "give --against PLAN.ch and data files");
+        std::string why;
+        const auto plan = plan_of_file(*plan_path, why);
+        if (!plan) {
+            reply.failure(*plan_path, why);
+            return exit_file;
+        }
+        return against(reply, *plan_path, *plan, options->operands);
+    }
     const size_t files = device ? 1 : 2;
     if (options->operands.size() != files)
         return usage_error(io, me,
                            device ? "give --port DEV and one data file"
                                   : "give two data files, or --port DEV and one");
-    Wait wait;
-    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
-    if (wait.seconds && !device) return usage_error(io, me, "--wait goes with --port");
 
     // The files are loaded first: a plan that cannot be read needs no radio.
     std::vector<RadioPlan> plans;
@@ -66,7 +139,7 @@ int run_diff(std::span<const std::string> args, Io& io) {
         std::string why;
         auto plan = plan_of_file(path, why);
         if (!plan) {
-            complain(io, me) << platform::printable(path) << " " << why << "\n";
+            reply.failure(path, why);
             return exit_file;
         }
         plans.push_back(*plan);
@@ -77,7 +150,7 @@ int run_diff(std::span<const std::string> args, Io& io) {
         std::string why = open_port(*device);
         if (why.empty()) why = receive_image(io, *device, wait, image);
         if (!why.empty()) {
-            complain(io, me) << why << "\n";
+            reply.failure(why);
             return exit_transfer;
         }
         const RadioPlan radio = plan_of_image(image);
@@ -86,9 +159,8 @@ int run_diff(std::span<const std::string> args, Io& io) {
     }
 
     const PlanDifferences found = compare_plans(plans[0], plans[1]);
-    for (const std::string& line : found.differences)
-        io.out << line << "\n";
-    for (const std::string& line : found.notes)
-        io.out << line << "\n";
+    report(reply, found,
+           device ? sides(nullptr, options->operands[0])
+                  : sides(&options->operands[0], options->operands[1]));
     return found.differences.empty() ? exit_ok : exit_faults;
 }

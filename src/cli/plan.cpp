@@ -109,9 +109,8 @@ std::string other_bytes(const RadioPlan& from, const RadioPlan& to) {
 }
 
 void compare(const std::string& head, const Cell& from, const Cell& to,
-             std::vector<std::string>& differences) {
-    if (from.value != to.value)
-        differences.push_back(head + from.name + " " + from.value + " -> " + to.value);
+             std::vector<Difference>& differences) {
+    if (from.value != to.value) differences.push_back({head + from.name, from.value, to.value});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the way a transfer asks, a line for each thing that can stop one.
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/reply.h"
 #include "cli/transfers.h"
 #include "link/radio.h"
 #include "link/clone.h"
@@ -10,14 +11,16 @@
 #include "platform/serial.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* help_text =
-    "usage: rq540 probe --port DEV [--loopback]\n"
+    "usage: rq540 probe --port DEV [--loopback] [--json]\n"
     "\n"
     "Opens DEV as a transfer opens it and says, a line each, whether it opens\n"
     "(or why not), whether it is a serial line, whether it is free or another\n"
@@ -29,6 +32,8 @@ constexpr const char* help_text =
     "--loopback   also send 16 bytes and say whether they come back, how many\n"
     "             and how fast: for a lead whose TX and RX are bridged, or one\n"
     "             that echoes what it sends, as single-wire leads do\n"
+    "--json       one JSON object instead, a field for each question answered\n"
+    "             (see rq540(1))\n"
     "\n"
     "Exit status: 0 the port would serve a transfer (and with --loopback the\n"
     "bytes came back whole), 2 usage error, 4 it would not.\n";
@@ -58,41 +63,123 @@ std::string modem_lines(uint16_t word) {
     return text;
 }
 
+// What came back of the pattern sent.
+struct Loopback {
+    std::vector<uint8_t> sent, back;
+    bool damaged = false; // a line error on a byte that came back
+    double ms = 0.0;      // from the start until the last byte came back
+
+    bool whole() const { return sent.size() == pattern.size() && back == sent && !damaged; }
+};
+
 // Sends the pattern and takes what comes back, a second at most for each
-// byte. True when all of it came back as sent.
-bool loop_back(Io& io) {
+// byte.
+Loopback loop_back() {
     auto& port = platform::serial();
     auto& clock = platform::clock();
     const int64_t start = clock.now_us();
-    size_t sent = 0;
-    while (sent < pattern.size() && !(port.send(command_lead().port, pattern[sent]) & platform::line_timeout))
-        ++sent;
-    std::vector<uint8_t> back;
-    bool damaged = false;
+    Loopback found;
+    while (found.sent.size() < pattern.size() &&
+           !(port.send(command_lead().port, pattern[found.sent.size()]) & platform::line_timeout))
+        found.sent.push_back(pattern[found.sent.size()]);
     int64_t last_us = start;
-    while (back.size() < sent) {
+    while (found.back.size() < found.sent.size()) {
         const uint16_t word = port.receive(command_lead().port);
         if (word & platform::line_timeout) break;
-        damaged = damaged || (word & receive_errors);
-        back.push_back(uint8_t(word));
+        found.damaged = found.damaged || (word & receive_errors);
+        found.back.push_back(uint8_t(word));
         last_us = clock.now_us();
     }
-    const std::vector<uint8_t> wanted(pattern.begin(), pattern.begin() + std::ptrdiff_t(sent));
-    io.out << "loopback: sent " << sent << " of " << pattern.size() << " bytes (" << hex(wanted)
-           << "), ";
-    if (back.empty()) {
-        io.out << "nothing came back within 1 s\n";
-        return false;
+    found.ms = double(last_us - start) / 1000.0;
+    return found;
+}
+
+// How far the port got towards serving a transfer.
+enum class Stage { not_opened, not_serial, in_use, held };
+
+struct Findings {
+    Stage stage = Stage::not_opened;
+    std::string why;                    // why it went no further
+    std::optional<uint16_t> modem;      // none: the device has no modem lines
+    bool dsr = false;                   // present, or counted as present
+    std::optional<Loopback> loopback;   // with --loopback
+
+    bool serves() const {
+        return stage == Stage::held && dsr && (!loopback || loopback->whole());
     }
-    const bool whole = sent == pattern.size() && back == wanted && !damaged;
+};
+
+void write_loopback(std::ostream& out, const Loopback& found) {
+    out << "loopback: sent " << found.sent.size() << " of " << pattern.size() << " bytes ("
+        << hex(found.sent) << "), ";
+    if (found.back.empty()) {
+        out << "nothing came back within 1 s\n";
+        return;
+    }
     char took[32];
-    std::snprintf(took, sizeof took, "%.1f ms", double(last_us - start) / 1000.0);
-    io.out << back.size() << " came back in " << took;
-    if (whole)
-        io.out << ", unchanged\n";
+    std::snprintf(took, sizeof took, "%.1f ms", found.ms);
+    out << found.back.size() << " came back in " << took;
+    if (found.whole())
+        out << ", unchanged\n";
     else
-        io.out << (damaged ? ", with line errors" : "") << ": " << hex(back) << "\n";
-    return whole;
+        out << (found.damaged ? ", with line errors" : "") << ": " << hex(found.back) << "\n";
+}
+
+// A line for each thing asked, up to the first that stops a transfer.
+void write_findings(std::ostream& out, const Findings& found) {
+    if (found.stage == Stage::not_opened) {
+        out << "opens: no: " << found.why << "\n";
+        return;
+    }
+    out << "opens: yes\n";
+    if (found.stage == Stage::not_serial) {
+        out << "serial line: no: " << found.why << "\n";
+        return;
+    }
+    out << "serial line: yes" << (found.stage == Stage::held ? ", set to 9600 baud 8N2" : "")
+        << "\n";
+    if (found.stage == Stage::in_use) {
+        out << "free: no: " << found.why << "\n";
+        return;
+    }
+    out << "free: yes, held for this probe alone\n";
+    if (found.modem)
+        out << "modem lines: " << modem_lines(*found.modem) << "\n";
+    else
+        out << "modem lines: none (a pseudo-terminal or an adapter without them; DSR counts "
+               "as present)\n";
+    if (!found.dsr) out << "a transfer would refuse it: the lead does not return DSR\n";
+    if (found.loopback) write_loopback(out, *found.loopback);
+}
+
+// The same as one object; a question not reached is left out.
+Json findings_json(const Reply& reply, const Findings& found) {
+    Json obj = reply.object();
+    obj["opens"] = found.stage != Stage::not_opened;
+    if (found.stage != Stage::not_opened) obj["serial_line"] = found.stage != Stage::not_serial;
+    if (found.stage == Stage::in_use || found.stage == Stage::held)
+        obj["free"] = found.stage == Stage::held;
+    if (found.stage == Stage::held) {
+        if (found.modem)
+            obj["modem_lines"] = {{"dsr", bool(*found.modem & platform::modem_dsr)},
+                                  {"cts", bool(*found.modem & platform::modem_cts)},
+                                  {"dcd", bool(*found.modem & platform::modem_dcd)}};
+        else
+            obj["modem_lines"] = nullptr;
+        obj["dsr"] = found.dsr;
+    }
+    if (found.loopback) {
+        const Loopback& l = *found.loopback;
+        obj["loopback"] = {{"sent", hex(l.sent)}, {"back", hex(l.back)},
+                           {"line_errors", l.damaged}, {"ms", std::round(l.ms * 10) / 10},
+                           {"unchanged", l.whole()}};
+    }
+    obj["serves"] = found.serves();
+    if (!found.why.empty())
+        put_text(obj, "reason", found.why);
+    else if (found.stage == Stage::held && !found.dsr)
+        obj["reason"] = "the lead does not return DSR";
+    return obj;
 }
 
 } // namespace
@@ -100,7 +187,7 @@ bool loop_back(Io& io) {
 int run_probe(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "probe";
     std::string error;
-    const auto options = parse_options(args, {"--port"}, {"--loopback"}, error);
+    const auto options = parse_options(args, {"--port"}, {"--loopback", "--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;
@@ -108,41 +195,40 @@ int run_probe(std::span<const std::string> args, Io& io) {
     }
     const std::string* device = options->value("--port");
     if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
+    Reply reply(io, me, options->has("--json"));
+    reply.carry("port", *device);
 
     const PortRelease release(command_lead());
     const platform::PortResult opened = open_cloning_port(command_lead(), *device);
     // The reason says how far the opening went.
     using platform::PortFault;
-    const PortFault fault = opened.reason.fault;
-    const std::string why = platform::printable(platform::describe(opened.reason));
+    Findings found;
+    found.why = platform::printable(platform::describe(opened.reason));
+    switch (opened.reason.fault) {
+    case PortFault::none:
+        found.stage = Stage::held;
+        found.why.clear();
+        break;
+    case PortFault::not_serial:
+        found.stage = Stage::not_serial;
+        break;
     // The user's own terminal is refused as one that is not free.
-    const bool taken = fault == PortFault::in_use || fault == PortFault::own_terminal;
-    if (fault != PortFault::none && fault != PortFault::not_serial && !taken) {
-        io.out << "opens: no: " << why << "\n";
-        return exit_transfer;
+    case PortFault::in_use:
+    case PortFault::own_terminal:
+        found.stage = Stage::in_use;
+        break;
+    default:
+        found.stage = Stage::not_opened;
+        break;
     }
-    io.out << "opens: yes\n";
-    if (fault == PortFault::not_serial) {
-        io.out << "serial line: no: " << why << "\n";
-        return exit_transfer;
+    if (found.stage == Stage::held) {
+        if (platform::serial().has_modem_lines(command_lead().port)) found.modem = opened.word;
+        found.dsr = (opened.word & platform::modem_dsr) != 0;
+        if (options->has("--loopback")) found.loopback = loop_back();
     }
-    io.out << "serial line: yes" << (fault == PortFault::none ? ", set to 9600 baud 8N2" : "")
-           << "\n";
-    if (taken) {
-        io.out << "free: no: " << why << "\n";
-        return exit_transfer;
-    }
-    io.out << "free: yes, held for this probe alone\n";
-
-    auto& port = platform::serial();
-    const bool has_lines = port.has_modem_lines(command_lead().port);
-    if (has_lines)
-        io.out << "modem lines: " << modem_lines(opened.word) << "\n";
+    if (reply.json())
+        reply.send(findings_json(reply, found));
     else
-        io.out << "modem lines: none (a pseudo-terminal or an adapter without them; DSR counts "
-                  "as present)\n";
-    bool serves = (opened.word & platform::modem_dsr) != 0;
-    if (!serves) io.out << "a transfer would refuse it: the lead does not return DSR\n";
-    if (options->has("--loopback")) serves = loop_back(io) && serves;
-    return serves ? exit_ok : exit_transfer;
+        write_findings(io.out, found);
+    return found.serves() ? exit_ok : exit_transfer;
 }

@@ -3,9 +3,11 @@
 #include "cli/check.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/findings_json.h"
 #include "cli/image_fields.h"
 #include "cli/options.h"
 #include "cli/plan.h"
+#include "cli/reply.h"
 #include "cli/transfers.h"
 #include "files/files.h"
 #include "link/radio.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr const char* read_help =
     "usage: rq540 read --port DEV -o FILE.ch [--split MHZ] [--wait SECONDS] [--force]\n"
+    "                  [--json]\n"
     "\n"
     "Reads the radio's memory image over the cloning lead on DEV, as RADIO, UPLOAD\n"
     "does: set the radio up for sending first, run the command, then move the\n"
@@ -41,6 +44,8 @@ constexpr const char* read_help =
     "--wait SECONDS   give up when the radio has not started sending by then\n"
     "                 (without it the command waits until interrupted)\n"
     "--force          replace FILE.ch when it exists\n"
+    "--json           one JSON object on standard output instead of the\n"
+    "                 messages: the file, the backup or the error (see rq540(1))\n"
     "\n"
     "Exit status: 0 read and written, 2 usage error, 3 FILE.ch exists without\n"
     "--force or could not be written, 4 the port, the lead or the radio failed:\n"
@@ -49,6 +54,7 @@ constexpr const char* read_help =
 
 constexpr const char* write_help =
     "usage: rq540 write --port DEV [--force] FILE.ch [--verify [--wait SECONDS]] [--repeat]\n"
+    "                   [--json]\n"
     "\n"
     "Writes FILE.ch into the radio over the cloning lead on DEV, as RADIO,\n"
     "DOWNLOAD does: set the radio up for receiving first, then run the command.\n"
@@ -77,6 +83,10 @@ constexpr const char* write_help =
     "                 next and read the answer from standard input, a line each\n"
     "                 (Enter for the next radio, q or the end of input to stop);\n"
     "                 one line on standard output per radio, then a summary\n"
+    "--json           JSON on standard output instead of the messages: one\n"
+    "                 object, or with --repeat one a radio and then the\n"
+    "                 summary, with the outcome, the differences and the error\n"
+    "                 (see rq540(1))\n"
     "\n"
     "Exit status: 0 written (and verified), 1 the radio gave back another plan\n"
     "(the differences on standard output) or, with --repeat, a radio failed,\n"
@@ -99,13 +109,12 @@ struct Outcome {
 
 // Writes `image` into the radio on `device`, then, given how long to wait
 // for it, reads it back and compares. The transfers' messages go to io.err
-// as they happen.
+// as they happen; the outcome is the caller's to report.
 Outcome write_radio(Io& io, const std::string& device, const Image& image, double split,
                     const Wait* verify) {
     constexpr const char* me = "write";
     Outcome outcome;
     const auto failed = [&](std::string why) {
-        complain(io, me) << why << "\n";
         outcome.status = exit_transfer;
         outcome.failure = std::move(why);
         return outcome;
@@ -138,6 +147,25 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string joined(const std::vector<Difference>& differences) {
+    std::vector<std::string> lines;
+    for (const Difference& d : differences)
+        lines.push_back(d.text());
+    return joined(lines);
+}
+
+// A radio's outcome as an object: "outcome" written, verified, differs or
+// failed, then "error", or the read-back's differences and notes.
+Json outcome_json(const Reply& reply, const Outcome& outcome, bool verify) {
+    Json obj = reply.object();
+    obj["outcome"] = outcome.status == exit_ok ? (verify ? "verified" : "written")
+                     : outcome.failure.empty() ? "differs"
+                                               : "failed";
+    if (!outcome.failure.empty()) put_text(obj, "error", outcome.failure);
+    if (verify && outcome.failure.empty()) put_differences(obj, outcome.compared);
+    return obj;
+}
+
 // The local time of day as HH:MM:SS.
 std::string time_of_day() {
     const int64_t s = platform::clock().ms_since_midnight() / 1000;
@@ -163,34 +191,49 @@ std::string counted(int n, const char* what) {
     return std::to_string(n) + " " + what;
 }
 
-// Every radio of a fleet until the operator stops: one line each on
-// io.out, then the summary.
-int write_fleet(Io& io, const std::string& device, const Image& image, double split,
+// Every radio of a fleet until the operator stops: one line (or object)
+// each on io.out, then the summary.
+int write_fleet(const Reply& reply, const std::string& device, const Image& image, double split,
                 const Wait* verify) {
+    Io& io = reply.io();
     int succeeded = 0, failed = 0;
     for (int radio = 1;; ++radio) {
         const Outcome outcome = write_radio(io, device, image, split, verify);
-        io.out << "radio " << radio << "  " << time_of_day() << "  ";
-        if (outcome.status == exit_ok) {
-            ++succeeded;
-            io.out << (verify ? "verified" : "written");
+        (outcome.status == exit_ok ? succeeded : failed) += 1;
+        if (reply.json()) {
+            Json obj = {{"radio", radio}, {"time", time_of_day()}};
+            obj.update(outcome_json(reply, outcome, verify));
+            reply.send(obj);
         } else {
-            ++failed;
-            io.out << "failed: "
-                   << (outcome.failure.empty() ? joined(outcome.compared.differences)
-                                               : outcome.failure);
+            if (!outcome.failure.empty()) complain(io, "write") << outcome.failure << "\n";
+            io.out << "radio " << radio << "  " << time_of_day() << "  ";
+            if (outcome.status == exit_ok)
+                io.out << (verify ? "verified" : "written");
+            else
+                io.out << "failed: "
+                       << (outcome.failure.empty() ? joined(outcome.compared.differences)
+                                                   : outcome.failure);
+            if (!outcome.compared.notes.empty())
+                io.out << " (" << joined(outcome.compared.notes) << ")";
+            io.out << "\n";
         }
-        if (!outcome.compared.notes.empty())
-            io.out << " (" << joined(outcome.compared.notes) << ")";
         // Each line as the radio is done, for whoever follows the run.
-        io.out << std::endl;
+        io.out.flush();
         if (!next_wanted(io)) break;
     }
     const int radios = succeeded + failed;
-    io.out << counted(radios, radios == 1 ? "radio" : "radios") << ": "
-           << counted(succeeded, verify ? "verified" : "written");
-    if (failed) io.out << ", " << counted(failed, "failed");
-    io.out << "\n";
+    if (reply.json()) {
+        Json obj = reply.object();
+        obj["radios"] = radios;
+        obj[verify ? "verified" : "written"] = succeeded;
+        obj["failed"] = failed;
+        reply.send(obj);
+    } else {
+        io.out << counted(radios, radios == 1 ? "radio" : "radios") << ": "
+               << counted(succeeded, verify ? "verified" : "written");
+        if (failed) io.out << ", " << counted(failed, "failed");
+        io.out << "\n";
+    }
     return failed ? exit_faults : exit_ok;
 }
 
@@ -200,7 +243,7 @@ int run_read(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "read";
     std::string error;
     const auto options =
-        parse_options(args, {"--port", "-o", "--split", "--wait"}, {"--force"}, error);
+        parse_options(args, {"--port", "-o", "--split", "--wait"}, {"--force", "--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << read_help;
@@ -219,33 +262,50 @@ int run_read(std::span<const std::string> args, Io& io) {
     }
     Wait wait;
     if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    Reply reply(io, me, options->has("--json"));
+    reply.carry("port", *device);
+    reply.carry("file", *path);
     if (path_exists(*path) && !options->has("--force")) {
-        complain(io, me) << platform::printable(*path) << " exists; give --force to replace it\n";
+        reply.failure(*path, "exists; give --force to replace it");
         return exit_file;
     }
 
     const PortRelease release(command_lead());
     if (std::string why = open_port(*device); !why.empty()) {
-        complain(io, me) << why << "\n";
+        reply.failure(why);
         return exit_transfer;
     }
     Image image{};
     if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
-        complain(io, me) << why << "; nothing written\n";
+        reply.failure(why + "; nothing written");
         return exit_transfer;
     }
 
     // The wire carries no split; the band for its default comes from the image.
     const double stored_split = split ? *split : default_split(plan_of_image(image).hardware.band);
     const std::string backup = back_up(io, me, image, stored_split, "read");
-    if (const WriteResult written = write_data_file(path->c_str(), image, stored_split, platform::AtLink::follow);
+    Json obj = reply.object();
+    obj["split_mhz"] = std::round(stored_split * 10) / 10;
+    if (backup.empty())
+        obj["backup"] = nullptr;
+    else
+        put_text(obj, "backup", backup);
+    if (const WriteResult written =
+            write_data_file(path->c_str(), image, stored_split, platform::AtLink::follow);
         written.step != Written::ok) {
-        complain(io, me) << platform::printable(*path) << " cannot be written" << because(written);
+        const std::string why = "cannot be written" + because(written);
+        if (reply.json()) {
+            put_text(obj, "error", why);
+            reply.send(obj);
+            return exit_file;
+        }
+        complain(io, me) << platform::printable(*path) << " " << why;
         if (!backup.empty())
             io.err << "; the image read is kept in " << platform::printable(backup);
         io.err << "\n";
         return exit_file;
     }
+    if (reply.json()) reply.send(obj);
     return exit_ok;
 }
 
@@ -253,7 +313,8 @@ int run_write(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "write";
     std::string error;
     const auto options =
-        parse_options(args, {"--port", "--wait"}, {"--verify", "--repeat", "--force"}, error);
+        parse_options(args, {"--port", "--wait"}, {"--verify", "--repeat", "--force", "--json"},
+                      error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << write_help;
@@ -267,31 +328,42 @@ int run_write(std::span<const std::string> args, Io& io) {
     const bool verify = options->has("--verify");
     if (wait.seconds && !verify) return usage_error(io, me, "--wait goes with --verify");
     const std::string& path = options->operands[0];
+    Reply reply(io, me, options->has("--json"));
+    reply.carry("port", *device);
+    reply.carry("file", path);
     std::string why;
     const auto file = read_data_file(path, why);
     if (!file) {
-        complain(io, me) << platform::printable(path) << " " << why << "; nothing sent\n";
+        reply.failure(path, why + "; nothing sent");
         return exit_file;
     }
     // Only what the radio would take wrongly stops the write: the sum is
     // made again and no split goes out.
-    bool faulty = false;
-    for (const Fault& fault : check_data(file->bytes, file->size)) {
-        if (fault.kind != FaultKind::image) continue;
-        complain(io, me) << platform::printable(path) << ": " << fault.text << "\n";
-        faulty = true;
-    }
+    std::vector<Fault> faults;
+    for (const Fault& fault : check_data(file->bytes, file->size))
+        if (fault.kind == FaultKind::image) faults.push_back(fault);
+    reply.carry_json("faults", faults_json(faults));
+    if (!reply.json())
+        for (const Fault& fault : faults)
+            complain(io, me) << platform::printable(path) << ": " << fault.text << "\n";
+    const bool faulty = !faults.empty();
     if (faulty && !options->has("--force")) {
-        complain(io, me) << platform::printable(path)
-                         << ": nothing sent; --force sends it as the full screen would load it\n";
+        const std::string refused =
+            "nothing sent; --force sends it as the full screen would load it";
+        if (reply.json())
+            reply.failure(refused);
+        else
+            complain(io, me) << platform::printable(path) << ": " << refused << "\n";
         return exit_file;
     }
 
     Document doc;
     load_data(*file, doc);
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
-    if (faulty) {
-        const auto changed = changed_fields(std::span(file->bytes).first<eeprom_size>(), image);
+    const auto changed = faulty ? changed_fields(std::span(file->bytes).first<eeprom_size>(), image)
+                                : std::vector<std::string>{};
+    reply.carry_json("loading_changes", changed);
+    if (faulty && !reply.json()) {
         complain(io, me) << platform::printable(path) << ": sending it as the full screen loads it";
         for (size_t i = 0; i < changed.size(); ++i)
             io.err << (i == 0 ? ", which changes " : ", ") << changed[i];
@@ -301,10 +373,15 @@ int run_write(std::span<const std::string> args, Io& io) {
     const double split = doc.hardware.split;
     const Wait* read_back = verify ? &wait : nullptr;
 
-    if (options->has("--repeat")) return write_fleet(io, *device, image, split, read_back);
+    if (options->has("--repeat")) return write_fleet(reply, *device, image, split, read_back);
     const Outcome outcome = write_radio(io, *device, image, split, read_back);
-    for (const std::string& line : outcome.compared.differences)
-        io.out << line << "\n";
+    if (reply.json()) {
+        reply.send(outcome_json(reply, outcome, verify));
+        return outcome.status;
+    }
+    if (!outcome.failure.empty()) complain(io, me) << outcome.failure << "\n";
+    for (const Difference& d : outcome.compared.differences)
+        io.out << d.text() << "\n";
     for (const std::string& line : outcome.compared.notes)
         io.out << line << "\n";
     if (verify && outcome.status == exit_ok) io.err << "Verified: the radio holds the plan sent\n";

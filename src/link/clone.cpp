@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-Transfer::Transfer(Lead lead, TransferObserver& observer, Stage first, Wants wants)
+Transfer::Transfer(Lead lead, TransferObserver& observer, TransferStage first, Wants wants)
     : lead_(lead), observer_(observer), stage_(first), wants_(wants) {
     observer_.stage(first);
 }
 
-void Transfer::enter(Stage s) {
+void Transfer::enter(TransferStage s) {
     stage_ = s;
     observer_.stage(s);
 }
@@ -44,13 +44,13 @@ void run_all(std::span<Transfer* const> transfers) {
 }
 
 ImageRead::ImageRead(Lead lead, TransferObserver& observer, std::span<uint8_t, eeprom_size> image)
-    : Transfer(lead, observer, Stage::waiting, Wants::read), image_(image) {
+    : Transfer(lead, observer, TransferStage::waiting, Wants::read), image_(image) {
     deadline_us_ = platform::clock().now_us() + first_question_us;
 }
 
 void ImageRead::end(Received r) {
     result_ = r;
-    enter(Stage::ended);
+    enter(TransferStage::ended);
 }
 
 void ImageRead::step() {
@@ -63,7 +63,7 @@ void ImageRead::step() {
         // may carry the errors of the line.
         if (next_ > 0 && (byte & receive_errors)) return end(Received::broken);
         image_[size_t(next_)] = uint8_t(byte);
-        if (next_ == 0) enter(Stage::receiving);
+        if (next_ == 0) enter(TransferStage::receiving);
         observer_.progress(next_);
         if (++next_ == int(eeprom_size))
             return end(image_sum(image_) == image_[sum_byte] ? Received::ok : Received::bad_sum);
@@ -79,7 +79,7 @@ void ImageRead::step() {
 
 ImageWrite::ImageWrite(Lead lead, TransferObserver& observer,
                  std::span<const uint8_t, eeprom_size> image)
-    : Transfer(lead, observer, Stage::pausing, Wants::write), image_(image), pause_(1000) {
+    : Transfer(lead, observer, TransferStage::pausing, Wants::write), image_(image), pause_(1000) {
     deadline_us_ = pause_.deadline_us();
 }
 
@@ -88,15 +88,15 @@ void ImageWrite::step() {
         deadline_us_ = pause_.deadline_us();
         return;
     }
-    if (stage_ == Stage::pausing) {
-        enter(Stage::sending);
+    if (stage_ == TransferStage::pausing) {
+        enter(TransferStage::sending);
     } else {
         if (lead_.line().send(lead_.port, image_[size_t(next_)]) & platform::line_timeout) {
             result_ = Sent::not_connected;
-            return enter(Stage::ended);
+            return enter(TransferStage::ended);
         }
         observer_.progress(next_);
-        if (++next_ == int(eeprom_size)) return enter(Stage::ended);
+        if (++next_ == int(eeprom_size)) return enter(TransferStage::ended);
     }
     // The radio stores each byte before it can take the next.
     pause_ = platform::Pause(20);

@@ -23,7 +23,7 @@ struct Lead {
 inline constexpr uint16_t receive_errors = platform::line_timeout | platform::line_framing |
                                            platform::line_parity | platform::line_overrun;
 
-enum class Stage {
+enum class TransferStage {
     waiting,   // a read: for the radio to start sending
     receiving, // a read: bytes 1 to 69 coming
     pausing,   // a write: the second the radio needs after its switch sequence
@@ -36,7 +36,7 @@ enum class Stage {
 class TransferObserver {
   public:
     virtual ~TransferObserver() = default;
-    virtual void stage(Stage) {}
+    virtual void stage(TransferStage) {}
     virtual void progress(int /*index*/) {} // byte `index` (0 to 69) crossed
     virtual bool go_on() { return true; }
 };
@@ -60,8 +60,8 @@ class Transfer {
     Transfer& operator=(const Transfer&) = delete;
     virtual ~Transfer() = default;
 
-    bool ended() const { return stage_ == Stage::ended; }
-    Stage stage() const { return stage_; }
+    bool ended() const { return stage_ == TransferStage::ended; }
+    TransferStage stage() const { return stage_; }
     Wants wants() const { return wants_; }
     int64_t deadline_us() const { return deadline_us_; } // on platform::clock()
     const Lead& lead() const { return lead_; }
@@ -73,12 +73,12 @@ class Transfer {
     void run();
 
   protected:
-    Transfer(Lead lead, TransferObserver& observer, Stage first, Wants wants);
-    void enter(Stage s);
+    Transfer(Lead lead, TransferObserver& observer, TransferStage first, Wants wants);
+    void enter(TransferStage s);
 
     Lead lead_;
     TransferObserver& observer_;
-    Stage stage_;
+    TransferStage stage_;
     Wants wants_;
     int64_t deadline_us_ = 0;
 };

@@ -25,7 +25,23 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
     } cases[] = {
         {{}, exit_usage, "usage: rq540 COMMAND"},
         {{"erase"}, exit_usage, "rq540: unknown command erase"},
-        {{"show"}, exit_usage, "rq540 show: give one data file"},
+        {{"show"}, exit_usage, "rq540 show: no data file given"},
+        {{"export-csv", "plan.ch", "plan.ch"},
+         exit_usage,
+         "rq540 export-csv: give one data file, or -d DIR and data files"},
+        {{"export-csv", "--force", "plan.ch"}, exit_usage, "rq540 export-csv: --force goes with -d"},
+        {{"export-csv", "-d", "plan.ch", "plan.ch"},
+         exit_file,
+         "rq540 export-csv: plan.ch is not a directory"},
+        {{"diff", "--against", "plan.ch"},
+         exit_usage,
+         "rq540 diff: give --against PLAN.ch and data files"},
+        {{"diff", "--against", "plan.ch", "--port", "/dev/x", "plan.ch"},
+         exit_usage,
+         "rq540 diff: give --port or --against, not both"},
+        {{"diff", "--against", "plan.ch", "--wait", "3", "plan.ch"},
+         exit_usage,
+         "rq540 diff: --wait goes with --port"},
         {{"show", "--verbose", "plan.ch"}, exit_usage, "rq540 show: unknown option --verbose"},
         {{"show", "missing.ch"}, exit_file, "rq540 show: missing.ch does not exist"},
         {{"export-csv", "short.ch"},
@@ -79,14 +95,14 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         const char* first_line;
     } cases[] = {
         {{"--help"}, "usage: rq540 COMMAND [ARGUMENTS]\n"},
-        {{"show", "--help"}, "usage: rq540 show FILE.ch\n"},
-        {{"check", "-h"}, "usage: rq540 check FILE.ch...\n"},
+        {{"show", "--help"}, "usage: rq540 show [--json] FILE.ch...\n"},
+        {{"check", "-h"}, "usage: rq540 check [--json] FILE.ch...\n"},
         {{"export-csv", "--help"}, "usage: rq540 export-csv FILE.ch\n"},
         {{"import-csv", "--help"}, "usage: rq540 import-csv IN.csv FILE.ch"},
         {{"read", "--help"}, "usage: rq540 read --port DEV -o FILE.ch"},
         {{"write", "--help"}, "usage: rq540 write --port DEV [--force] FILE.ch [--verify"},
-        {{"diff", "--help"}, "usage: rq540 diff A.ch B.ch\n"},
-        {{"probe", "--help"}, "usage: rq540 probe --port DEV [--loopback]\n"},
+        {{"diff", "--help"}, "usage: rq540 diff [--json] A.ch B.ch\n"},
+        {{"probe", "--help"}, "usage: rq540 probe --port DEV [--loopback] [--json]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first_line);

@@ -153,6 +153,39 @@ TEST_F(Csv, ImportReadsChirpsToneAndDuplexColumns) {
 
 // File -> CSV -> file gives the same 78 bytes. The target starts with other
 // channels, so only the import can make it equal.
+// -d DIR: each file's CSV as export-csv writes it alone, named after the
+// file; a CSV there before is kept without --force, and a name that two
+// files of the run would take is kept for the first.
+TEST_F(Csv, ExportIntoADirectoryWritesACsvAFile) {
+    std::filesystem::create_directories("out");
+    std::filesystem::create_directories("other");
+    make_file("depot.ch", {0, 0.0, {channel(146.52, 146.52)}});
+    make_file("site.CH", {1, 5.0, {channel(450.0, 455.0)}});
+    make_file("other/depot.ch", {1, 5.0, {channel(460.0, 465.0)}});
+    const std::string depot = run({"export-csv", "depot.ch"}).out;
+    const std::string site = run({"export-csv", "site.CH"}).out;
+
+    test::Result r = run({"export-csv", "-d", "out", "depot.ch", "missing.ch", "site.CH",
+                          "other/depot.ch"});
+    EXPECT_EQ(r.status, exit_file);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "rq540 export-csv: missing.ch does not exist\n"
+                     "rq540 export-csv: other/depot.ch: out/depot.csv was written from another "
+                     "file of this run\n");
+    EXPECT_EQ(slurp("out/depot.csv"), depot);
+    EXPECT_EQ(slurp("out/site.csv"), site);
+
+    spit("out/site.csv", "kept");
+    r = run({"export-csv", "-d", "out", "site.CH"});
+    EXPECT_EQ(r.status, exit_file);
+    EXPECT_EQ(r.err, "rq540 export-csv: site.CH: out/site.csv exists; give --force to replace it\n");
+    EXPECT_EQ(slurp("out/site.csv"), "kept");
+    r = run({"export-csv", "-d", "out", "--force", "site.CH", "other/depot.ch"});
+    EXPECT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(slurp("out/site.csv"), site);
+    EXPECT_NE(slurp("out/depot.csv"), depot);
+}
+
 TEST_F(Csv, RoundTripGivesBackTheSameFile) {
     const Plan plans[] = {
         {0,

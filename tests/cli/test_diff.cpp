@@ -1,3 +1,4 @@
+#include "cli/json.h"
 #include "cli_test.h"
 #include "platform/fake_serial.h"
 
@@ -187,6 +188,45 @@ TEST_F(Diff, MistakesAndFilesThatCannotBeRead) {
     EXPECT_EQ(no_radio.opened_device(), "");
 }
 
+// Each file against the one plan, as diff FILE PLAN compares them, headed
+// by its name; a file that cannot be read is named and passed over.
+TEST_F(Diff, AgainstOnePlanComparesEachFile) {
+    make_file(b, site());
+    test::Plan other = site();
+    other.channels[0].rx_freq = 451.0;
+    make_file("c.ch", other);
+    const struct {
+        std::vector<std::string> files;
+        int status;
+        const char* out;
+    } cases[] = {
+        {{b}, exit_ok, "b/a.ch: the same plan\n"},
+        {{b, "c.ch"},
+         exit_faults,
+         "b/a.ch: the same plan\n"
+         "c.ch: CH-1 RX FREQ 451.00000 -> 450.00000\n"
+         "c.ch: note: name field c.ch -> a.ch\n"},
+        {{"missing.ch", "c.ch", b},
+         exit_file,
+         "c.ch: CH-1 RX FREQ 451.00000 -> 450.00000\n"
+         "c.ch: note: name field c.ch -> a.ch\n"
+         "b/a.ch: the same plan\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::vector<std::string> args = {"diff", "--against", "a.ch"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const test::Result r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.status == exit_file ? "rq540 diff: missing.ch does not exist\n" : "");
+    }
+    const test::Result r = run({"diff", "--against", "missing.ch", b});
+    EXPECT_EQ(r.status, exit_file);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "rq540 diff: missing.ch does not exist\n");
+}
+
 class DiffRadio : public Diff {
   protected:
     DiffRadio() {
@@ -210,6 +250,13 @@ TEST_F(DiffRadio, ReadsTheRadioFirstAndLeavesTheSplitOut) {
     EXPECT_FALSE(radio.is_open());
     EXPECT_EQ(r.err, "Move CH selector from Ch 1 to Ch 2\n");
     EXPECT_EQ(r.out, "CH-2 RX FREQ 446.12500 -> 446.50000\nnote: name field a.ch -> b.ch\n");
+
+    radio.radio_sends(std::vector<uint8_t>(a.begin(), a.begin() + 70), 300'000);
+    const test::Result json = run({"diff", "--json", "--port", port, "b.ch"});
+    EXPECT_EQ(json.status, exit_faults) << json.err;
+    EXPECT_EQ(Json::parse(json.out), Json::parse(R"({"command": "diff", "port": "/dev/ttyUSB3",
+        "to": "b.ch", "differences": [{"field": "CH-2 RX FREQ", "before": "446.12500",
+        "after": "446.50000"}], "notes": ["note: name field a.ch -> b.ch"]})"));
 }
 
 TEST_F(DiffRadio, AFailedReadIsAFailedTransfer) {

@@ -95,6 +95,19 @@ TEST_F(Show, RefusesWrongLengthsAndNamesFaultsFirst) {
     EXPECT_EQ(run({"show", "image.ch"}).status, exit_ok) << "an image without its split";
 }
 
+// Many files in one run, each print-out whole and in order; one that
+// cannot be read is named and the rest are still shown.
+TEST_F(Show, ShowsEveryFileGiven) {
+    make_file("one.ch", {1, 5.0, {channel(450.0125, 455.0125)}});
+    make_file("two.ch", {0, 0.0, {channel(146.52, 146.52)}});
+    const test::Result each = run({"show", "one.ch"});
+    const test::Result r = run({"show", "one.ch", "missing.ch", "two.ch"});
+    EXPECT_EQ(r.status, exit_file);
+    EXPECT_EQ(r.err, "rq540 show: missing.ch does not exist\n");
+    EXPECT_EQ(r.out, each.out + run({"show", "two.ch"}).out);
+    EXPECT_EQ(run({"show", "one.ch", "two.ch"}).status, exit_ok);
+}
+
 // The name line keeps its layout, padded to 12 characters, with a name in
 // UTF-8 or with a control in it, in a UTF-8 locale and in any other.
 TEST_F(Show, PrintsTheFileNameAsItsCharacters) {

@@ -5,6 +5,8 @@
 #include "e2e/radio_sim.h"
 #include "e2e/session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <regex>
 #include <sstream>
 
@@ -234,6 +236,41 @@ TEST_F(Rq540Radio, AFleetWithTheMiddleRadioWrong) {
     EXPECT_EQ(backups(), 6);
 }
 
+// The same fleet with --json: each radio's object on standard output as
+// the radio is done, among the prompts on standard error, then the summary.
+TEST_F(Rq540Radio, AFleetInJsonGivesAnObjectARadio) {
+    ASSERT_FALSE(root.empty());
+    const fs::path file = write_data_file(root / "SITE7.CH", site7());
+    RadioSim radio({"--receive", (root / "got.ch").string(), "--send-back", "--delay", "0.3",
+                    "--radios", "3", "--faulty", "2", "--change-byte", "11", "--link",
+                    (root / "com1").string()});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    Rq540 rq({"write", "--json", "--port", radio.device(), "--verify", "--wait", "10",
+              "--repeat", file.string()},
+             root / "data");
+    rq.write("\n\nq\n");
+    for (const char* radio_line : {"{\"radio\":1,", "{\"radio\":2,", "{\"radio\":3,"})
+        ASSERT_TRUE(rq.wait_output(radio_line)) << rq.output();
+    EXPECT_EQ(rq.finish(), 1) << rq.output();
+    EXPECT_EQ(radio.finish(), 0) << radio.output();
+
+    std::vector<nlohmann::json> objects;
+    std::istringstream out(rq.output());
+    for (std::string line; std::getline(out, line);)
+        if (line.starts_with("{")) objects.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(objects.size(), 4u) << rq.output();
+    EXPECT_EQ(objects[0]["outcome"], "verified");
+    EXPECT_EQ(objects[1]["outcome"], "differs");
+    EXPECT_EQ(objects[1]["differences"],
+              nlohmann::json::parse(R"([{"field": "CH-1 TX FREQ", "before": "455.00000",
+                                         "after": "455.10000"}])"));
+    EXPECT_EQ(objects[2]["outcome"], "verified");
+    EXPECT_EQ(objects[3]["radios"], 3);
+    EXPECT_EQ(objects[3]["verified"], 2);
+    EXPECT_EQ(objects[3]["failed"], 1);
+    EXPECT_EQ(objects[3]["file"], file.string());
+}
+
 TEST_F(Rq540Radio, DiffReadsTheRadioFirst) {
     ASSERT_FALSE(root.empty());
     const fs::path sent = write_data_file(root / "SITE7.CH", site7());
@@ -324,6 +361,19 @@ TEST_F(Rq540Radio, ProbeLoopsBytesBackThroughALeadThatEchoes) {
     EXPECT_TRUE(std::regex_match(rq.output(), loopback)) << rq.output();
     EXPECT_EQ(lead.finish(), 0) << lead.output();
     EXPECT_NE(lead.output().find("ECHOED 16 BYTES"), std::string::npos) << lead.output();
+
+    RadioSim again({"--echo"});
+    ASSERT_FALSE(again.device().empty()) << again.output();
+    Rq540 json({"probe", "--json", "--port", again.device(), "--loopback"}, root / "data");
+    EXPECT_EQ(json.finish(), 0) << json.output();
+    const nlohmann::json found = nlohmann::json::parse(json.output());
+    EXPECT_EQ(found["port"], again.device());
+    EXPECT_EQ(found["serves"], true);
+    EXPECT_EQ(found["loopback"]["sent"], "55 AA 00 FF 0F F0 01 80 52 51 2D 35 34 30 0D 0A");
+    EXPECT_EQ(found["loopback"]["back"], found["loopback"]["sent"]);
+    EXPECT_EQ(found["loopback"]["unchanged"], true);
+    EXPECT_GT(found["loopback"]["ms"].get<double>(), 0.0);
+    EXPECT_EQ(again.finish(), 0) << again.output();
 }
 
 } // namespace

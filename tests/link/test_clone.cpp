@@ -19,14 +19,14 @@ using Image = std::array<uint8_t, eeprom_size>;
 class Log final : public TransferObserver {
   public:
     explicit Log(int questions = -1) : questions_(questions) {}
-    void stage(Stage s) override { stages.push_back(s); }
+    void stage(TransferStage s) override { stages.push_back(s); }
     void progress(int index) override { indexes.push_back(index); }
     bool go_on() override {
         asked_us.push_back(platform::clock().now_us());
         return questions_ < 0 || int(asked_us.size()) < questions_;
     }
 
-    std::vector<Stage> stages;
+    std::vector<TransferStage> stages;
     std::vector<int> indexes;
     std::vector<int64_t> asked_us;
 
@@ -82,7 +82,7 @@ TEST_F(Clone, TwoWritesAtOnceKeepEachItsPacing) {
     expect_paced(second, second_start);
     EXPECT_LT(now_us() - start, 2'600'000);
     EXPECT_EQ(first_log.stages,
-              (std::vector<Stage>{Stage::pausing, Stage::sending, Stage::ended}));
+              (std::vector<TransferStage>{TransferStage::pausing, TransferStage::sending, TransferStage::ended}));
     std::vector<int> all(eeprom_size);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(second_log.indexes, all);
@@ -107,7 +107,7 @@ TEST_F(Clone, ReadBesideAWriteLosesNoByte) {
     EXPECT_EQ(reader.lost(), 0u);
     expect_paced(writer, start);
     EXPECT_EQ(read_log.stages,
-              (std::vector<Stage>{Stage::waiting, Stage::receiving, Stage::ended}));
+              (std::vector<TransferStage>{TransferStage::waiting, TransferStage::receiving, TransferStage::ended}));
 }
 
 // While the radio is silent the observer is asked a second into the wait,

@@ -93,6 +93,10 @@ $commands"
 [ "$(complete_words rq540 import-csv --b)" = "--band" ] || fail "import-csv's --band not offered"
 [ "$(complete_words rq540 import-csv --band u)" = "uhf" ] || fail "--band's values"
 [ "$(complete_words rq540 show "")" = "$(printf 'radio1.ch\nsub')" ] || fail "show's files"
+[ "$(complete_words rq540 check --j)" = "--json" ] || fail "check's --json not offered"
+[ "$(complete_words rq540 export-csv -d "")" = "sub" ] || fail "export-csv -d's directories"
+[ "$(complete_words rq540 diff --against "")" = "$(printf 'radio1.ch\nsub')" ] ||
+    fail "diff --against's plan"
 [ "$(complete_words rq540 import-csv "")" = "$(printf 'plan.csv\nsub')" ] || fail "import-csv's CSV"
 [ "$(complete_words rq540 import-csv plan.csv "")" = "$(printf 'radio1.ch\nsub')" ] ||
     fail "import-csv's data file"

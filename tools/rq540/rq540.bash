@@ -18,12 +18,13 @@ _rq540() {
 
     local command=${COMP_WORDS[1]} options=""
     case $command in
-    show | check | export-csv) options="--help" ;;
-    diff) options="--port --wait --help" ;;
-    import-csv) options="--band --force --help" ;;
-    read) options="--port -o --split --wait --force --help" ;;
-    write) options="--port --verify --wait --repeat --help" ;;
-    probe) options="--port --loopback --help" ;;
+    show | check) options="--json --help" ;;
+    export-csv) options="-d --force --help" ;;
+    diff) options="--port --wait --against --json --help" ;;
+    import-csv) options="--band --force --json --help" ;;
+    read) options="--port -o --split --wait --force --json --help" ;;
+    write) options="--port --verify --wait --repeat --json --help" ;;
+    probe) options="--port --loopback --json --help" ;;
     *) return ;;
     esac
 
@@ -40,6 +41,11 @@ _rq540() {
         return
         ;;
     --split | --wait)
+        return
+        ;;
+    -d)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
     esac

@@ -29,8 +29,8 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
     class Follower final : public TransferObserver {
       public:
         explicit Follower(zBox& box) : box_(box) {}
-        void stage(Stage s) override {
-            if (s != Stage::sending) return;
+        void stage(TransferStage s) override {
+            if (s != TransferStage::sending) return;
             box_.rowcol(6, bar_column);
             for (int i = 0; i < 10; ++i)
                 box_.putch(bar_empty);
