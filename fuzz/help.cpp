@@ -9,7 +9,7 @@
 // Properties: a topic is found exactly when the help file has a marker line
 // for it, and what is found is the end of such a marker, whatever the index
 // says; the viewer closes on Esc and leaves the screen as it found it.
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "platform/keys.h"
 #include "support.h"
 

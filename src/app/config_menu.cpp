@@ -2,7 +2,7 @@
 
 #include "app/config.h"
 #include "app/screen.h"
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "model/settings.h"
 #include "tui/menu.h"
 #include "tui/screen.h"

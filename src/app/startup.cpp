@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "tui/eq.h"
 
 void start_program(const Settings& settings) {

@@ -6,7 +6,6 @@
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "tui/screen.h"
 
 #include <algorithm>
 #include <array>
@@ -20,19 +19,8 @@
 
 namespace {
 
-constexpr const char* message_head = "  BACKUP NOT SAVED: ";
-// The message line's last column stays empty: writing it would scroll the line.
-constexpr size_t message_room = platform::screen_cols - 1;
 // Names tried for one kind in one second before giving up.
 constexpr int most_per_second = 999;
-
-// `head` and the directory, the directory cut to its tail so that the whole
-// fits the message line after its head.
-std::string about_dir(const std::string& head, const std::string& dir) {
-    const size_t room = message_room - std::char_traits<char>::length(message_head) - head.size();
-    if (dir.size() <= room) return head + dir;
-    return head + "..." + dir.substr(dir.size() - (room - 3));
-}
 
 std::string name_for(const std::string& dir, const char* stamp, const char* kind, int n) {
     std::string name = dir + "/" + stamp + "-" + kind;
@@ -110,27 +98,15 @@ std::string describe(const Backup& backup) {
     case BackedUp::no_home:
         return "NO HOME DIRECTORY";
     case BackedUp::dir_not_made:
-        return about_dir("CANNOT CREATE ", backup.dir);
+        return "CANNOT CREATE " + backup.dir;
     case BackedUp::no_local_time:
         return "NO LOCAL TIME";
     case BackedUp::not_written:
-        return about_dir("CANNOT WRITE IN ", backup.dir);
+        return "CANNOT WRITE IN " + backup.dir;
     case BackedUp::no_free_name:
         break;
     }
-    return about_dir("NO FREE NAME IN ", backup.dir);
-}
-
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
-                   const Document& doc, const Settings& settings) {
-    const std::string reason = describe(save_backup(image, doc.hardware.split, kind));
-    if (reason.empty()) return;
-    // Left for the rest of the transfer; the main loop writes its own
-    // message line again afterwards.
-    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr);
-    line.rowcol(0, 0);
-    line.cleareol();
-    line.puts((message_head + reason).c_str());
+    return "NO FREE NAME IN " + backup.dir;
 }
 
 Backup back_up_unsaved_work(const Document& doc, const Settings& settings) {

@@ -30,9 +30,9 @@ struct Backup : FileResult<BackedUp> {
     std::string dir;  // the backup directory, when one was found
 };
 
-// Why no backup was written, in upper case for the message line
-// ("CANNOT WRITE IN /home/ann/.local/share/tavo/backups", the directory cut
-// to its tail to fit); empty when one was or backups are off.
+// Why no backup was written, in upper case, whole ("CANNOT WRITE IN
+// /home/ann/.local/share/tavo/backups"); empty when one was or backups are
+// off.
 std::string describe(const Backup& backup);
 
 // Writes `image` and `split` whole as a new data file in the backup directory
@@ -41,12 +41,6 @@ std::string describe(const Backup& backup);
 // is taken. An existing file is never replaced.
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
                    std::time_t when = std::time(nullptr));
-
-// What the program hands the transfers: keeps the image that crossed the
-// lead, `kind` "read" or "write", with the current split; when it cannot,
-// the message line says why and the transfer goes on.
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
-                   const Document& doc, const Settings& settings);
 
 // For the termination hook: keeps the current data as an -unsaved backup
 // when they have changes not saved; what was written, or why nothing was.

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "files/file_io.h"
-#include "model/document.h"
 #include "model/image.h"
-#include "model/settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +24,3 @@ std::optional<double> stored_split(std::span<const uint8_t> bytes);
 // none or a value that is no number; held to -99.9 .. +99.9 MHz, what the
 // hardware form allows.
 std::optional<double> split_in_force(std::span<const uint8_t> bytes);
-
-// FILES, SAVE and FILES, OPEN, on the data of doc.
-void disc_save(Document& doc, const Settings& settings);
-void disc_load(Document& doc, const Settings& settings);
-// Reads the data file `name` into doc's image and split: 1 on success; shows
-// its own message on failure.
-int disc_read(Document& doc, const Settings& settings, const char* name);

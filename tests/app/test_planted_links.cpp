@@ -4,7 +4,7 @@
 #include "app/config.h"
 #include "files/backup.h"
 #include "files/files.h"
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "model/image.h"
 #include "model/settings.h"
 #include "support/headless.h"

@@ -1,6 +1,8 @@
 #include "files/backup.h"
+#include "screens/files/backup_line.h"
 
 #include "files/files.h"
+#include "screens/files/disc.h"
 #include "screens/transfers/transfers.h"
 #include "screens/transfer_fixture.h"
 #include "model/channels.h"
@@ -228,6 +230,23 @@ TEST_F(Backups, AFailedBackupLeavesTheTransferAlone) {
     EXPECT_EQ(radio.sent_bytes(), test::bytes(doc.eeprom_data));
     EXPECT_EQ(screen().text(24, 0, int(message.size())), message);
     EXPECT_FALSE(fs::exists(temp.file("plain/tavo")));
+}
+
+// The reason is whole; the message line cuts a long directory to its tail.
+TEST_F(Backups, ALongDirectoryIsCutOnlyOnTheMessageLine) {
+    const std::string deep = temp.file(std::string(70, 'd'));
+    std::ofstream(deep) << "a file, not a directory";
+    Env blocked{"XDG_DATA_HOME", deep};
+    const std::string backups = deep + "/tavo/backups";
+    EXPECT_EQ(describe(save_backup(test::sample_image(), 0.0, "read")), "CANNOT CREATE " + backups);
+
+    read_from_radio(test::sample_image());
+    const std::string head = "  BACKUP NOT SAVED: CANNOT CREATE ...";
+    const std::string line = screen().row_text(24);
+    EXPECT_EQ(line.substr(0, head.size()), head);
+    const std::string tail = line.substr(head.size(), 79 - head.size());
+    EXPECT_EQ(tail, backups.substr(backups.size() - tail.size())) << "the directory's tail, to column 78";
+    EXPECT_EQ(line[79], ' ');
 }
 
 // How far a backup got and why it stopped, with the message line's words.

@@ -1,6 +1,6 @@
 #include "screens/channels/channel_list.h"
 
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "channel_screen.h"

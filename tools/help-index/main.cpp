@@ -1,7 +1,7 @@
 // tavo-help-index HELP INDEX: writes the index of a help file, as tavo makes
 // it, so that an installed program ships with a current one and never has
 // to write beside its help file.
-#include "help/help.h"
+#include "help/help_index.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "screens/channels/channel_list.h"
 
 #include "editors/sedit.h"
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"

@@ -4,7 +4,7 @@
 #include "screens/hardware/hardware_screen.h"
 
 #include "editors/editor.h"
-#include "help/help.h"
+#include "screens/help/help.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/console.h"

@@ -1,4 +1,4 @@
-#include "print/prnt.h"
+#include "screens/print/prnt.h"
 
 #include "model/channels.h"
 #include "model/document.h"

@@ -1,5 +1,5 @@
 // The help file that ships with the program.
-#include "help/help.h"
+#include "screens/help/help.h"
 
 #include "platform/keys.h"
 #include "support/headless.h"

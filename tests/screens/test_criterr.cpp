@@ -1,4 +1,4 @@
-#include "files/criterr.h"
+#include "screens/files/criterr.h"
 #include "tui/criterr.h"
 
 #include "files_test.h"

@@ -1,6 +1,7 @@
 #include "files/files.h"
+#include "screens/files/disc.h"
 
-#include "files/criterr.h"
+#include "screens/files/criterr.h"
 #include "files_test.h"
 #include "model/channels.h"
 #include "model/document.h"

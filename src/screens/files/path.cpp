@@ -1,4 +1,4 @@
-#include "files/path.h"
+#include "screens/files/path.h"
 
 #include "platform/console.h"
 #include "platform/keys.h"

@@ -1,13 +1,8 @@
-// Help texts kept outside the program in a text file (TAVO.HLP) divided into
-// numbered topics, an index file (TAVO.HDX) of where each topic starts, and
-// the viewer that shows one topic in a scrollable window of ten lines.
-//
-// A topic begins with a marker line: a backslash and the topic number. Its
-// text runs to the next line that begins with a backslash or to the end of
-// the file. The index has one "%d, %ld" line per marker: the topic number and
-// the byte offset of the line after the marker.
+// The help viewer: finds the help file and its index (help/help_index.h),
+// and shows one topic in a scrollable window of ten lines.
 #pragma once
 
+#include "help/help_index.h"
 #include "platform/dos.h"
 #include "platform/whole_file.h"
 #include "tui/box.h"
@@ -17,23 +12,10 @@
 #include <memory>
 #include <string>
 
-// Writes the index of the help file `help_file` to `index_name` whole: aside
-// first and renamed into place. True when written; false with errno EEXIST
-// when another writer holds the temporary or took it over before the commit
-// (see platform::WholeFile). The build makes the index an installed program
-// ships with this too.
-bool write_help_index(platform::File& help_file, const char* index_name,
-                      platform::AtTemporary at_temporary = platform::AtTemporary::remove);
-
-// Where the index goes when the help file's directory will not take it:
-// $XDG_CACHE_HOME/tavo, else ~/.cache/tavo; empty when neither an absolute
-// XDG_CACHE_HOME nor an absolute HOME is set.
-std::string help_cache_dir();
-
 class Help {
   public:
     static constexpr int max_lines = 40;   // lines of a topic that are shown
-    static constexpr int chunk_chars = 59; // a longer line continues as a further line
+    static constexpr int chunk_chars = help_chunk_chars;
     static constexpr int window_rows = 10; // text rows of the viewer
     static constexpr int window_cols = 60;
 

@@ -1,4 +1,4 @@
-#include "files/fselect.h"
+#include "screens/files/fselect.h"
 
 #include "platform/console.h"
 #include "platform/dos.h"

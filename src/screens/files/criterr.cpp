@@ -1,4 +1,4 @@
-#include "files/criterr.h"
+#include "screens/files/criterr.h"
 
 #include "platform/console.h"
 #include "platform/dos.h"

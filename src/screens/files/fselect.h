@@ -6,7 +6,7 @@
 
 #include "editors/sedit.h"
 #include "files/directory.h"
-#include "files/path.h"
+#include "screens/files/path.h"
 #include "tui/button.h"
 #include "tui/event.h"
 #include "tui/screen.h"

@@ -1,4 +1,6 @@
-#include "help/help.h"
+#include "screens/help/help.h"
+
+#include "help/help_index.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -31,35 +33,6 @@ const signed char help_notice_atr[6] = {0x00, 0x07, 0x0F, 0x07, 0x0F, 0};
 void tell(const signed char* attrs, const char* text, int row = 10, int col = 25) {
     zNotice box(row, col, attrs, text, 1);
     box.wait();
-}
-
-// A decimal number as the C library reads one: blanks, a sign, digits up to
-// the first other character. False when there are no digits; `p` then stays.
-bool parse_number(const char*& p, long& value) {
-    const char* s = p;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
-        ++s;
-    const bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    if (*s < '0' || *s > '9') return false;
-    long v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        v = std::min<long>(v * 10 + (*s - '0'), long(INT_MAX) + 1);
-    value = negative ? -v : v;
-    p = s;
-    return true;
-}
-
-// The topic number of a marker, from the characters after the backslash;
-// no digits give topic 0.
-int marker_topic(const char* after_backslash) {
-    long v = 0;
-    if (!parse_number(after_backslash, v)) return 0;
-    return int(std::clamp<long>(v, INT_MIN, INT_MAX));
-}
-
-char* read_chunk(platform::File& f, char* buffer) {
-    return f.gets(buffer, Help::chunk_chars + 1);
 }
 
 // What is shown of a chunk: everything before its last carriage return, and
@@ -140,16 +113,6 @@ bool made_by_another(const std::string& index, int64_t help_mtime) {
 }
 
 } // namespace
-
-std::string help_cache_dir() {
-    // Relative values do not count, so the place never depends on the
-    // working directory.
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "tavo").string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return (fs::path(home) / ".cache" / "tavo").string();
-    return {};
-}
 
 Help::Help() : atr(help_notice_atr) {}
 
@@ -240,23 +203,6 @@ void Help::open_index(const std::string& dir, bool installed, int64_t help_mtime
     index_name = index;
 }
 
-bool write_help_index(platform::File& help_file, const char* index_name,
-                      platform::AtTemporary at_temporary) {
-    // Written whole, so that an index cut short by a full disk never passes
-    // for a current one.
-    auto whole = platform::WholeFile::create(index_name, "w", platform::AtLink::replace,
-                                             at_temporary);
-    if (!whole) return false;
-    platform::File& out = whole->file();
-    bool ok = help_file.seek(0, 0) == 0;
-    char chunk[Help::chunk_chars + 1];
-    while (ok && !help_file.eof() && read_chunk(help_file, chunk)) {
-        if (chunk[0] == '\\')
-            ok = out.printf("%d, %ld\n", marker_topic(chunk + 1), help_file.tell()) >= 0;
-    }
-    return ok && !help_file.error() && whole->commit();
-}
-
 int Help::make_new_indx(const char* name) {
     zNotice building(11, 30, help_notice_atr, "BUILDING HELP\nPLEASE WAIT", 1);
     // Programs started together each find the index missing: the one whose
@@ -289,9 +235,9 @@ int32_t Help::find_in_index(int topic) {
     while (hdx->gets(line, sizeof line)) {
         const char* p = line;
         long number = 0, offset = 0;
-        if (!parse_number(p, number) || *p != ',') continue;
+        if (!parse_help_number(p, number) || *p != ',') continue;
         ++p;
-        if (!parse_number(p, offset) || offset < 0 || offset > INT32_MAX) continue;
+        if (!parse_help_number(p, offset) || offset < 0 || offset > INT32_MAX) continue;
         if (number == topic) return int32_t(offset);
     }
     return -1;
@@ -300,7 +246,7 @@ int32_t Help::find_in_index(int topic) {
 int32_t Help::scan(int topic) {
     if (hlp->seek(0, 0) != 0) return -1;
     char chunk[chunk_chars + 1];
-    while (!hlp->eof() && read_chunk(*hlp, chunk)) {
+    while (!hlp->eof() && read_help_chunk(*hlp, chunk)) {
         if (chunk[0] == '\\' && marker_topic(chunk + 1) == topic) return int32_t(hlp->tell());
     }
     return -1;
@@ -336,7 +282,7 @@ int Help::read(int32_t offset) {
     int count = 0;
     while (count < max_lines) {
         char* chunk = (*text)[size_t(count)].data();
-        if (!read_chunk(*hlp, chunk) || chunk[0] == '\\') break;
+        if (!read_help_chunk(*hlp, chunk) || chunk[0] == '\\') break;
         cut_line_end(chunk);
         ++count;
     }

@@ -1,6 +1,6 @@
-#include "print/prnt.h"
+#include "screens/print/prnt.h"
 
-#include "files/criterr.h"
+#include "screens/files/criterr.h"
 #include "model/channel_records.h"
 #include "model/channels.h"
 #include "model/document.h"

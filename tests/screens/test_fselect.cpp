@@ -1,7 +1,7 @@
-#include "files/fselect.h"
+#include "screens/files/fselect.h"
 
 #include "files/directory.h"
-#include "files/path.h"
+#include "screens/files/path.h"
 #include "files_test.h"
 #include "model/settings.h"
 #include "platform/dos.h"
