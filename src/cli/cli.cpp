@@ -26,6 +26,8 @@ constexpr const char* help_text =
     "  write --port DEV FILE.ch          write a data file into the radio\n"
     "        [--verify] [--repeat]       (read it back; one radio after another)\n"
     "  probe --port DEV [--loopback]     whether the port and the lead would serve\n"
+    "  fleet PLAN.ch --roster R.csv      a roster of radios over several leads at\n"
+    "        --port DEV [--port DEV...]  once, each read, written and read back\n"
     "\n"
     "With --json, show, check, diff, import-csv, read, write and probe write\n"
     "JSON on standard output instead of sentences, with the same exit status.\n"
@@ -45,7 +47,7 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 8> commands = {{
+constexpr std::array<Command, 9> commands = {{
     {"show", run_show},
     {"check", run_check},
     {"diff", run_diff},
@@ -54,6 +56,7 @@ constexpr std::array<Command, 8> commands = {{
     {"read", run_read},
     {"write", run_write},
     {"probe", run_probe},
+    {"fleet", run_fleet},
 }};
 
 } // namespace

@@ -27,6 +27,9 @@ struct Io {
     // For a screen reader (TAVO_SCREEN_READER=1): the progress says each step
     // on a line of its own instead of drawing one line over itself.
     bool line_an_event = false;
+    // The same answers as a descriptor, for a run that waits on them beside
+    // its ports; -1: none.
+    int in_fd = -1;
 };
 
 // Runs one command line (the arguments after the program's name) and

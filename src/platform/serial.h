@@ -23,10 +23,14 @@ enum : uint16_t {
     modem_dcd = 0x0080,
 };
 
+// How many ports one program may hold at once: COM1 and COM2, and the
+// leads of a fleet run beyond them.
+inline constexpr int serial_ports = 64;
+
 class SerialPort {
   public:
     virtual ~SerialPort() = default;
-    // Port 0 is COM1, 1 is COM2.
+    // Port 0 is COM1, 1 is COM2; the others are numbered on.
     //
     // A transfer opens its port on a device first and closes it when done.
     // Opening takes the device for this program alone (flock and, where the
@@ -66,6 +70,13 @@ struct PortWatch {
 // Sleeps until a byte waits on one of `watched` or `until_us` on clock() has
 // come, whichever is first; a single port waits through its own wait_data.
 void wait_ports(std::span<const PortWatch> watched, int64_t until_us);
+// The same, waking also when the descriptor `input` (an operator's answers)
+// has something to read or has ended; true then.
+bool wait_ports_or_input(std::span<const PortWatch> watched, int input, int64_t until_us);
+
+// Reads what the descriptor `fd` holds now, without blocking, at most `max`
+// bytes, onto `into`; false once it has ended (or failed).
+bool read_waiting(int fd, std::string& into, size_t max);
 
 // The device of COM1 or COM2 as the program is told it: TAVO_COM1 or
 // TAVO_COM2 from the environment, by default /dev/ttyS0 or /dev/ttyS1.

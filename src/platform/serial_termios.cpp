@@ -49,7 +49,7 @@ struct Found {
     int modem_lines = 0;
     bool lines_known = false; // a pseudo-terminal and some adapters have none
 };
-std::array<Found, 2> found;
+std::array<Found, serial_ports> found;
 
 // Async-signal-safe. The output drains first, so that no byte still leaving
 // the adapter is sent at another speed or framing. Exclusive use is cleared
@@ -326,7 +326,7 @@ class TermiosPorts final : public SerialPort {
         return bits;
     }
 
-    std::array<Port, 2> ports_;
+    std::array<Port, serial_ports> ports_;
 };
 
 SerialPort* installed = nullptr;

@@ -47,6 +47,7 @@ void usage(FILE* out) {
     std::fputs("usage: radio-sim --send FILE [--delay S] [faults] [options]\n"
                "       radio-sim --receive FILE [--raw] [--split MHZ] [--jitter MS]\n"
                "                 [--send-back [--delay S]] [faults] [options]\n"
+               "                 [--before FILE [--before-delay S]]\n"
                "       radio-sim --echo [options]\n"
                "\n"
                "Plays the radio on a pseudo-terminal. The first line on standard output is\n"
@@ -81,6 +82,12 @@ void usage(FILE* out) {
                "  --send-back    then keep the image and send it back when told, as a\n"
                "                 radio put into sending mode after a write does: Enter,\n"
                "                 SIGUSR1, or with --delay S, S seconds after it came\n"
+               "  --before FILE  first send FILE's image, the radio's own, as a radio put\n"
+               "                 into sending mode at the bench does before it is written\n"
+               "                 (the faults stay in what is sent back)\n"
+               "  --before-delay S\n"
+               "                 send it S seconds after the radio's turn starts, or\n"
+               "                 when told (Enter, SIGUSR1)\n"
                "--echo           play a lead whose TX and RX are bridged: every byte that\n"
                "                 comes goes straight back; ends 2 s after the last one\n"
                "\n"
@@ -169,6 +176,8 @@ struct Options {
     enum Mode { none, send, receive, echo } mode = none;
     std::string file;
     std::optional<double> delay_s, split, timeout_s;
+    std::string before;             // the radio's own image, sent before it receives
+    std::optional<double> before_s; // when, after its turn starts
     double jitter_ms = 5;
     bool raw = false, send_back = false;
     Faults faults;
@@ -237,6 +246,12 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             if (!v) return false;
             o.mode = arg == "--send" ? Options::send : Options::receive;
             o.file = v;
+        } else if (arg == "--before") {
+            const char* v = value();
+            if (!v) return false;
+            o.before = v;
+        } else if (arg == "--before-delay") {
+            if (!seconds(o.before_s)) return false;
         } else if (arg == "--delay") {
             if (!seconds(o.delay_s)) return false;
         } else if (arg == "--timeout") {
@@ -293,6 +308,14 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
     }
     if (o.send_back && o.mode != Options::receive) {
         std::fputs("radio-sim: --send-back goes with --receive\n", stderr);
+        return false;
+    }
+    if ((!o.before.empty() || o.before_s) && o.mode != Options::receive) {
+        std::fputs("radio-sim: --before goes with --receive\n", stderr);
+        return false;
+    }
+    if (o.before_s && o.before.empty()) {
+        std::fputs("radio-sim: --before-delay goes with --before FILE\n", stderr);
         return false;
     }
     if (o.faulty > o.radios) {
@@ -460,6 +483,7 @@ struct Turn {
     bool last = true;
     std::optional<int64_t> set_up_at; // seen before the turn, for the lead-in
     std::optional<int64_t> handed_on; // seen at its end, for the next radio
+    bool first = false;               // the first radio of the run
 };
 
 // Sends the image at the line's speed with the turn's faults, then waits up
@@ -720,6 +744,47 @@ int receive_image(Turn& turn) {
     return sent != ok ? sent : verdict;
 }
 
+// The radio put into sending mode as it comes to the bench: its own image,
+// sound whatever faults the turn has (they are in what it sends back), when
+// told or --before-delay seconds after its turn starts (the first radio's
+// after the program has set up the port, since nothing listens before).
+int send_before(Turn& turn) {
+    const Options& o = turn.o;
+    Image image{};
+    if (!read_image(o.before, image)) return usage_error;
+    std::optional<int64_t> send_at;
+    if (o.before_s) {
+        say("will send its own image %.3f s %s, or when told (Enter, SIGUSR1)", *o.before_s,
+            turn.first ? "after the program sets up the port" : "from now");
+        const std::optional<int64_t> from = turn.first ? turn.set_up_at : now_us();
+        if (from) send_at = *from + int64_t(*o.before_s * 1e6);
+    } else {
+        say("will send its own image when told (Enter on standard input, or SIGUSR1)");
+    }
+    const int64_t give_up = deadline(o);
+    for (;;) {
+        if (stop_signal) return 128 + stop_signal;
+        const int64_t now = now_us();
+        if (send_at && now >= *send_at) break;
+        if (give_up && now >= give_up) {
+            say("NOT TOLD TO SEND");
+            return timed_out;
+        }
+        int64_t until = give_up;
+        if (send_at && (!until || *send_at < until)) until = *send_at;
+        const Happened h = turn.loop.wait(until);
+        if (h.told) break;
+        if (h.set_up && o.before_s && !send_at) {
+            say("the program set up the port");
+            send_at = h.at_us + int64_t(*o.before_s * 1e6);
+        }
+    }
+    Turn sound = turn;
+    sound.faults = Faults{};
+    sound.last = false;
+    return transmit(sound, image);
+}
+
 // A lead whose TX and RX are bridged, as the program's loopback test wants
 // it: every byte back at once.
 int echo_bytes(Turn& turn) {
@@ -812,10 +877,14 @@ int main(int argc, char** argv) {
                   o.faulty == 0 || o.faulty == radio ? o.faults : Faults{},
                   radio == o.radios,
                   set_up_at,
-                  std::nullopt};
-        const int status = o.mode == Options::send   ? send_image(turn)
-                           : o.mode == Options::echo ? echo_bytes(turn)
-                                                     : receive_image(turn);
+                  std::nullopt,
+                  radio == 1};
+        int status = ok;
+        if (o.mode == Options::receive && !o.before.empty()) status = send_before(turn);
+        if (status == ok)
+            status = o.mode == Options::send   ? send_image(turn)
+                     : o.mode == Options::echo ? echo_bytes(turn)
+                                               : receive_image(turn);
         set_up_at = turn.handed_on;
         result = worse(result, status);
     }

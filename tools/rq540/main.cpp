@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const char* reader = std::getenv("TAVO_SCREEN_READER");
     Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &std::cin,
-          reader != nullptr && std::strcmp(reader, "1") == 0};
+          reader != nullptr && std::strcmp(reader, "1") == 0, STDIN_FILENO};
     const int status = rq540(args, io);
     std::cout.flush();
     return std::cout ? status : int(exit_file);

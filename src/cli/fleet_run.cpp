@@ -1,0 +1,576 @@
+#include "cli/fleet_run.h"
+
+#include "cli/commands.h"
+#include "cli/data_file.h"
+#include "cli/plan.h"
+#include "link/radio.h"
+#include "platform/clock.h"
+#include "platform/printable.h"
+#include "platform/serial.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr const char* me = "fleet";
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> found;
+    for (std::string w; in >> w;)
+        found.push_back(w);
+    return found;
+}
+
+std::optional<int> lane_number(const std::string& word) {
+    if (word.empty() || word.size() > 3 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(word);
+}
+
+const char* read_failure(Received r) {
+    switch (r) {
+    case Received::ok:
+    case Received::cancelled:
+        return "";
+    case Received::no_start:
+        return "TIME OUT: the line failed before the radio started sending";
+    case Received::broken:
+        return "the image stopped arriving";
+    case Received::bad_sum:
+        return "CHECKSUM ERROR: the image arrived damaged";
+    }
+    return "";
+}
+
+} // namespace
+
+struct Lane;
+namespace {
+// A port whose device has gone is closed by the driver and answers a time-out.
+bool port_gone(const Lane& lane);
+} // namespace
+
+// One lead and the radio on it, from its image to its verdict.
+struct Lane final : TransferObserver {
+    enum class Stage { idle, waiting, tag, confirm, writing, reading_back, stopped };
+
+    Lane(FleetRun& fleet, int n, std::string dev)
+        : run(fleet), number(n), device(std::move(dev)), lead{&platform::serial(), n - 1} {}
+
+    bool go_on() override {
+        if (stage == Stage::waiting) return !run.quitting_ && (reserved || run.next_tag());
+        return !deadline_us || platform::clock().now_us() < *deadline_us;
+    }
+    void progress(int index) override {
+        bytes = index + 1;
+        run.live();
+    }
+
+    std::string name() const { return "lane " + std::to_string(number); }
+
+    FleetRun& run;
+    int number;
+    std::string device;
+    Lead lead;
+    Stage stage = Stage::idle;
+    std::unique_ptr<Transfer> transfer;
+    Image before{}, back{};
+    const RosterRow* row = nullptr;
+    std::optional<std::string> reserved; // the tag its next radio takes (r N)
+    std::string last_failed;             // the tag of its last failed radio
+    int64_t radio_start_us = 0;
+    std::optional<int64_t> deadline_us;
+    int bytes = 0;
+    std::string last; // the last result, for the live line
+};
+
+namespace {
+bool port_gone(const Lane& lane) {
+    return lane.lead.line().status(lane.lead.port) & platform::line_timeout;
+}
+} // namespace
+
+FleetRun::FleetRun(Reply& reply, const Roster& roster, const std::vector<std::string>& devices,
+                   const Wait& wait, bool ask_tag)
+    : reply_(reply), io_(reply.io()), roster_(roster), wait_(wait), ask_tag_(ask_tag) {
+    for (size_t i = 0; i < devices.size(); ++i)
+        lanes_.push_back(std::make_unique<Lane>(*this, int(i) + 1, devices[i]));
+    for (const RosterRow& row : roster_.rows)
+        tags_[row.tag] = Tag::left;
+    reply_.carry("roster", roster_.path);
+}
+
+FleetRun::~FleetRun() {
+    for (auto& lane : lanes_)
+        if (lane->stage != Lane::Stage::stopped) release_port(lane->lead);
+}
+
+bool FleetRun::open_records(const std::optional<std::string>& again) {
+    (void)again;
+    return true;
+}
+
+int FleetRun::status() {
+    int left = 0;
+    for (const RosterRow& row : roster_.rows) {
+        const bool done = done_before_.count(row.tag) != 0;
+        left += !done;
+        if (reply_.json()) {
+            Json obj = reply_.object();
+            put_text(obj, "tag", row.tag);
+            obj["state"] = done ? "done" : "left";
+            reply_.send(obj);
+        } else {
+            io_.out << row.tag << "  " << (done ? "done" : "left") << "\n";
+        }
+    }
+    if (!reply_.json())
+        io_.out << roster_.rows.size() - size_t(left) << " done, " << left << " left\n";
+    return left ? exit_faults : exit_ok;
+}
+
+std::optional<std::string> FleetRun::next_tag() const {
+    for (const RosterRow& row : roster_.rows)
+        if (tags_.at(row.tag) == Tag::left) return row.tag;
+    return std::nullopt;
+}
+
+void FleetRun::note(const std::string& text) {
+    live_shown_.empty() ? void() : void(io_.err << "\r\033[K");
+    live_shown_.clear();
+    io_.err << "rq540 fleet: " << platform::printable(text) << "\n" << std::flush;
+    live();
+}
+
+void FleetRun::prompt(const Lane& lane, const std::string& text) {
+    if (!live_shown_.empty()) io_.err << "\r\033[K";
+    live_shown_.clear();
+    io_.err << lane.name() << " (" << platform::printable(lane.device)
+            << "): " << platform::printable(text) << "\n"
+            << std::flush;
+    live();
+}
+
+void FleetRun::event(const Lane* lane, const char* kind, const std::string& text, Json fields) {
+    if (reply_.json()) {
+        Json obj = reply_.object();
+        obj["event"] = kind;
+        if (lane) {
+            obj["lane"] = lane->number;
+            put_text(obj, "port", lane->device);
+            if (lane->row) put_text(obj, "tag", lane->row->tag);
+        }
+        obj["time_ms"] = platform::clock().ms_since_midnight();
+        if (fields.is_object()) obj.update(fields);
+        reply_.send(obj);
+    } else {
+        if (lane) io_.out << lane->name() << (lane->row ? " " + lane->row->tag : "") << ": ";
+        io_.out << platform::printable(text) << "\n";
+    }
+    io_.out.flush();
+}
+
+// On a terminal, one line a lane drawn over itself; for a screen reader
+// nothing here, since every event has its own line.
+void FleetRun::live() {
+    if (!io_.err_is_terminal || io_.line_an_event) return;
+    std::string line;
+    for (const auto& lane : lanes_) {
+        static constexpr const char* stages[] = {"idle",    "waiting", "tag?",   "confirm?",
+                                                 "writing", "reading", "stopped"};
+        std::string bar(10, '.');
+        for (int i = 0; i < lane->bytes * 10 / int(eeprom_size); ++i)
+            bar[size_t(i)] = '#';
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%d %s %s [%s]", line.empty() ? "" : " | ",
+                      lane->number, lane->row ? lane->row->tag.c_str() : "-",
+                      stages[int(lane->stage)], bar.c_str());
+        line += part;
+    }
+    if (line == live_shown_) return;
+    live_shown_ = line;
+    io_.err << "\r\033[K" << platform::printable(line.substr(0, 200)) << std::flush;
+}
+
+void FleetRun::start_waiting(Lane& lane) {
+    lane.row = nullptr;
+    lane.bytes = 0;
+    lane.deadline_us.reset();
+    if (quitting_ || (!lane.reserved && !next_tag())) {
+        lane.stage = Lane::Stage::idle;
+        return;
+    }
+    lane.stage = Lane::Stage::waiting;
+    flush_port(lane.lead);
+    lane.transfer = std::make_unique<ImageRead>(lane.lead, lane, lane.before);
+    prompt(lane, lane.reserved ? "connect the radio " + *lane.reserved +
+                                     " again and put it into sending mode"
+                               : "connect the next radio and put it into sending mode");
+}
+
+void FleetRun::radio_came(Lane& lane) {
+    lane.radio_start_us = platform::clock().now_us();
+    if (lane.reserved) {
+        const std::string tag = *lane.reserved;
+        lane.reserved.reset();
+        return take_tag(lane, tag);
+    }
+    if (ask_tag_) {
+        lane.stage = Lane::Stage::tag;
+        prompt(lane, "the radio's image has come; type its tag (t " +
+                         std::to_string(lane.number) + " TAG)");
+        return;
+    }
+    const std::optional<std::string> tag = next_tag();
+    if (!tag) {
+        prompt(lane, "no tag is left to do; this radio is not written");
+        lane.stage = Lane::Stage::idle;
+        return;
+    }
+    take_tag(lane, *tag);
+}
+
+void FleetRun::take_tag(Lane& lane, const std::string& tag) {
+    tags_[tag] = Tag::busy;
+    lane.row = roster_.find(tag);
+    const RadioPlan came = plan_of_image(lane.before);
+    const std::string backup = back_up(io_, me, lane.before, default_split(came.hardware.band), "read");
+    Json fields = Json::object();
+    if (backup.empty())
+        fields["backup"] = nullptr;
+    else
+        put_text(fields, "backup", backup);
+    event(&lane, "read", "read, kept as " + (backup.empty() ? std::string("no backup") : backup),
+          fields);
+    prompt(lane, "label this radio " + tag);
+    const PlanDifferences changes = compare_plans(came, plan_of_image(lane.row->image));
+    if (changes.differences.empty())
+        prompt(lane, tag + " holds its plan already; it is written all the same");
+    for (const Difference& d : changes.differences)
+        prompt(lane, tag + " will change: " + d.text());
+    lane.stage = Lane::Stage::confirm;
+    prompt(lane, "put " + tag + " into receiving mode, then type " +
+                     (lanes_.size() == 1 ? std::string("Enter") : std::to_string(lane.number)));
+}
+
+void FleetRun::confirmed(Lane& lane) {
+    flush_port(lane.lead);
+    back_up(io_, me, lane.row->image, lane.row->split, "write");
+    lane.stage = Lane::Stage::writing;
+    lane.bytes = 0;
+    lane.transfer = std::make_unique<ImageWrite>(lane.lead, lane, lane.row->image);
+    live();
+}
+
+void FleetRun::written(Lane& lane) {
+    if (static_cast<ImageWrite&>(*lane.transfer).result() != Sent::ok)
+        return failed(lane, "NOT CONNECTED: the port could not send to the radio");
+    event(&lane, "written", "written");
+    prompt(lane, "put " + lane.row->tag + " into sending mode for the read-back");
+    lane.stage = Lane::Stage::reading_back;
+    lane.bytes = 0;
+    lane.deadline_us = wait_deadline(wait_);
+    lane.transfer = std::make_unique<ImageRead>(lane.lead, lane, lane.back);
+}
+
+void FleetRun::read_back(Lane& lane) {
+    const Received r = static_cast<ImageRead&>(*lane.transfer).result();
+    if (r == Received::cancelled)
+        return failed(lane, "read-back: the radio did not start sending within " +
+                                platform::printable(wait_.given) + " s");
+    if (r != Received::ok) return failed(lane, std::string("read-back: ") + read_failure(r));
+    const RadioPlan got = plan_of_image(lane.back);
+    back_up(io_, me, lane.back, default_split(got.hardware.band), "read");
+    const PlanDifferences compared = compare_plans(plan_of_image(lane.row->image), got);
+    if (!compared.differences.empty()) {
+        std::string why = "another plan read back:";
+        for (const Difference& d : compared.differences)
+            why += " " + d.text() + ";";
+        why.pop_back();
+        return failed(lane, why);
+    }
+    const std::string tag = lane.row->tag;
+    tags_[tag] = Tag::done;
+    ++radios_;
+    radio_us_ += platform::clock().now_us() - lane.radio_start_us;
+    lane.last = "verified";
+    event(&lane, "verified", "verified");
+    start_waiting(lane);
+}
+
+void FleetRun::failed(Lane& lane, const std::string& why) {
+    const std::string tag = lane.row->tag;
+    tags_[tag] = Tag::failed;
+    why_failed_[tag] = why;
+    lane.last_failed = tag;
+    lane.last = "failed";
+    Json fields = Json::object();
+    put_text(fields, "error", why);
+    event(&lane, "failed", "failed: " + why, fields);
+    prompt(lane, tag + " failed; r " + std::to_string(lane.number) +
+                     " tries it again, or connect the next radio");
+    start_waiting(lane);
+}
+
+void FleetRun::stop_lane(Lane& lane, const std::string& why) {
+    if (lane.row && tags_[lane.row->tag] == Tag::busy) tags_[lane.row->tag] = Tag::left;
+    if (lane.reserved) tags_[*lane.reserved] = Tag::failed;
+    lane.row = nullptr;
+    lane.reserved.reset();
+    lane.stage = Lane::Stage::stopped;
+    lane.transfer.reset();
+    release_port(lane.lead);
+    Json fields = Json::object();
+    put_text(fields, "error", why);
+    event(&lane, "stopped", why + "; the lane stops", fields);
+}
+
+void FleetRun::answer(const std::string& raw) {
+    const std::vector<std::string> w = words(raw);
+    const auto lane_at = [&](const std::string& word) -> Lane* {
+        const std::optional<int> n = lane_number(word);
+        if (!n || *n < 1 || *n > int(lanes_.size())) {
+            note(platform::printable(word) + " is no lane (1 to " +
+                 std::to_string(lanes_.size()) + ")");
+            return nullptr;
+        }
+        return lanes_[size_t(*n - 1)].get();
+    };
+    if (w.empty()) {
+        if (lanes_.size() == 1) {
+            Lane& lane = *lanes_[0];
+            if (lane.stage == Lane::Stage::confirm) return confirmed(lane);
+            return note("lane 1 does not wait for a confirmation; ignored");
+        }
+        return;
+    }
+    if (w.size() == 1 && (w[0] == "q" || w[0] == "Q")) {
+        quitting_ = true;
+        return note("stopping once the radios on the lanes are finished");
+    }
+    if (w.size() == 1 && lane_number(w[0])) {
+        Lane* lane = lane_at(w[0]);
+        if (!lane) return;
+        if (lane->stage == Lane::Stage::confirm) return confirmed(*lane);
+        return note(lane->name() + " does not wait for a confirmation; ignored");
+    }
+    if (w.size() == 2 && (w[0] == "s" || w[0] == "S")) {
+        Lane* lane = lane_at(w[1]);
+        if (!lane) return;
+        if (lane->stage != Lane::Stage::confirm && lane->stage != Lane::Stage::tag)
+            return note(lane->name() + " has no radio to skip");
+        if (lane->row) {
+            tags_[lane->row->tag] = Tag::skipped;
+            event(lane, "skipped", "skipped");
+        }
+        return start_waiting(*lane);
+    }
+    if (w.size() == 2 && (w[0] == "r" || w[0] == "R")) {
+        Lane* lane = lane_at(w[1]);
+        if (!lane) return;
+        if (lane->last_failed.empty() || tags_[lane->last_failed] != Tag::failed ||
+            (lane->stage != Lane::Stage::waiting && lane->stage != Lane::Stage::idle))
+            return note(lane->name() + " has no failed radio to try again");
+        tags_[lane->last_failed] = Tag::busy;
+        lane->reserved = lane->last_failed;
+        if (lane->stage == Lane::Stage::idle) return start_waiting(*lane);
+        return prompt(*lane, "connect the radio " + *lane->reserved +
+                                 " again and put it into sending mode");
+    }
+    // A tag: "t N TAG", or the tag alone while one lane waits for one.
+    Lane* lane = nullptr;
+    std::string tag;
+    if (w.size() == 3 && (w[0] == "t" || w[0] == "T")) {
+        lane = lane_at(w[1]);
+        if (!lane) return;
+        tag = w[2];
+    } else if (w.size() == 1 && ask_tag_) {
+        for (auto& l : lanes_)
+            if (l->stage == Lane::Stage::tag) {
+                if (lane) return note("more than one lane waits for a tag: give t N TAG");
+                lane = l.get();
+            }
+        if (!lane) return note("no lane waits for a tag; ignored");
+        tag = w[0];
+    } else {
+        return note("not an answer: " + raw + " (N, s N, r N, t N TAG or q)");
+    }
+    if (lane->stage != Lane::Stage::tag) return note(lane->name() + " does not wait for a tag");
+    const auto state = tags_.find(tag);
+    if (state == tags_.end()) return note(tag + " is not a tag of the roster");
+    if (state->second == Tag::done) return note(tag + " is done already (--again " + tag + " redoes it)");
+    if (state->second == Tag::busy) return note(tag + " is on another lane");
+    take_tag(*lane, tag);
+}
+
+int FleetRun::go() {
+    for (const RosterRow& row : roster_.rows)
+        if (done_before_.count(row.tag)) tags_[row.tag] = Tag::done;
+    if (!done_before_.empty()) {
+        std::string list;
+        for (const RosterRow& row : roster_.rows)
+            if (done_before_.count(row.tag)) list += (list.empty() ? "" : " ") + row.tag;
+        event(nullptr, "done-before", "done before, skipped: " + list);
+    }
+    for (auto& lane : lanes_) {
+        if (const platform::PortReason reason = init_port(lane->lead, lane->device)) {
+            lane->stage = Lane::Stage::stopped;
+            Json fields = Json::object();
+            const std::string why = "PROBLEM WITH COM PORT: " + platform::describe(reason);
+            put_text(fields, "error", why);
+            event(lane.get(), "stopped", why + "; the lane stops", fields);
+            continue;
+        }
+        start_waiting(*lane);
+    }
+
+    std::string pending;
+    bool input_open = io_.in_fd >= 0;
+    std::vector<platform::PortWatch> watched;
+    for (;;) {
+        bool busy = false, answers_wanted = false;
+        watched.clear();
+        int64_t until = platform::clock().now_us() + 3'600'000'000;
+        for (auto& lane : lanes_) {
+            if (lane->stage == Lane::Stage::tag || lane->stage == Lane::Stage::confirm)
+                answers_wanted = true;
+            if (!lane->transfer || lane->transfer->ended()) continue;
+            busy = true;
+            if (lane->transfer->wants() == Transfer::Wants::read)
+                watched.push_back({lane->lead.serial, lane->lead.port});
+            until = std::min(until, lane->transfer->deadline_us());
+        }
+        if (!busy && !answers_wanted) break;
+        if (!busy && !input_open) break;
+        if (platform::wait_ports_or_input(watched, input_open ? io_.in_fd : -1, until)) {
+            if (!platform::read_waiting(io_.in_fd, pending, 4096)) {
+                input_open = false;
+                quitting_ = true;
+            }
+            for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, nl);
+                pending.erase(0, nl + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                answer(line);
+            }
+            if (pending.size() > 1024) pending.clear();
+        }
+        for (auto& lane : lanes_) {
+            if (!lane->transfer || lane->transfer->ended()) continue;
+            lane->transfer->step();
+            if (!lane->transfer->ended()) continue;
+            switch (lane->stage) {
+            case Lane::Stage::waiting: {
+                const Received r = static_cast<ImageRead&>(*lane->transfer).result();
+                if (r == Received::ok) {
+                    radio_came(*lane);
+                } else if (r == Received::cancelled) {
+                    if (lane->reserved) tags_[*lane->reserved] = Tag::failed;
+                    lane->reserved.reset();
+                    lane->stage = Lane::Stage::idle;
+                } else if (r == Received::no_start || port_gone(*lane)) {
+                    stop_lane(*lane, "the device " + platform::printable(lane->device) +
+                                         (port_gone(*lane) ? " went away" : "'s line failed"));
+                } else {
+                    note(lane->name() + ": the radio's image " +
+                         (r == Received::bad_sum ? "arrived damaged" : "stopped arriving") +
+                         "; send it again");
+                    start_waiting(*lane);
+                }
+                break;
+            }
+            case Lane::Stage::writing:
+                written(*lane);
+                break;
+            case Lane::Stage::reading_back: {
+                const bool gone = port_gone(*lane);
+                read_back(*lane);
+                if (gone)
+                    stop_lane(*lane, "the device " + platform::printable(lane->device) +
+                                         " went away");
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    // Radios left waiting for an answer that can no longer come.
+    for (auto& lane : lanes_)
+        if (lane->row && tags_[lane->row->tag] == Tag::busy) tags_[lane->row->tag] = Tag::left;
+    if (!live_shown_.empty()) io_.err << "\r\033[K" << std::flush;
+    return summary();
+}
+
+int FleetRun::summary() {
+    std::vector<std::string> done, failed, skipped, left;
+    for (const RosterRow& row : roster_.rows) {
+        switch (tags_[row.tag]) {
+        case Tag::done:
+            done.push_back(row.tag);
+            break;
+        case Tag::failed:
+            failed.push_back(row.tag);
+            break;
+        case Tag::skipped:
+            skipped.push_back(row.tag);
+            break;
+        case Tag::left:
+        case Tag::busy:
+            left.push_back(row.tag);
+            break;
+        }
+    }
+    const double per_radio = radios_ ? double(radio_us_) / radios_ / 1e6 : 0.0;
+    const bool every_lane_failed =
+        std::all_of(lanes_.begin(), lanes_.end(),
+                    [](const auto& l) { return l->stage == Lane::Stage::stopped; }) &&
+        !lanes_.empty();
+    if (reply_.json()) {
+        Json obj = reply_.object();
+        obj["event"] = "summary";
+        const auto list = [](const std::vector<std::string>& tags) {
+            Json a = Json::array();
+            for (const std::string& t : tags)
+                a.push_back(json_text(t));
+            return a;
+        };
+        obj["done"] = list(done);
+        Json f = Json::array();
+        for (const std::string& t : failed) {
+            Json one = Json::object();
+            put_text(one, "tag", t);
+            put_text(one, "error", why_failed_[t]);
+            f.push_back(one);
+        }
+        obj["failed"] = f;
+        obj["skipped"] = list(skipped);
+        obj["left"] = list(left);
+        obj["seconds_per_radio"] = std::round(per_radio * 1000) / 1000;
+        reply_.send(obj);
+    } else {
+        char per[64];
+        std::snprintf(per, sizeof per, "; %.1f s a radio", per_radio);
+        io_.out << done.size() << " done, " << failed.size() << " failed, " << skipped.size()
+                << " skipped, " << left.size() << " left" << (radios_ ? per : "") << "\n";
+        for (const std::string& t : failed)
+            io_.out << "failed " << t << ": " << platform::printable(why_failed_[t]) << "\n";
+        const auto line = [&](const char* what, const std::vector<std::string>& tags) {
+            if (tags.empty()) return;
+            io_.out << what << ":";
+            for (const std::string& t : tags)
+                io_.out << " " << t;
+            io_.out << "\n";
+        };
+        line("skipped", skipped);
+        line("left", left);
+    }
+    if (failed.empty() && skipped.empty() && left.empty()) return exit_ok;
+    return every_lane_failed ? exit_transfer : exit_faults;
+}

@@ -1,0 +1,70 @@
+// One fleet run: its lanes, the operator's answers, the events and the
+// summary. Every lane's transfer is a step machine; one loop drives them all.
+#pragma once
+
+#include "cli/reply.h"
+#include "cli/roster.h"
+#include "cli/transfers.h"
+#include "link/clone.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct Lane;
+
+class FleetRun {
+  public:
+    FleetRun(Reply& reply, const Roster& roster, const std::vector<std::string>& devices,
+             const Wait& wait, bool ask_tag);
+    ~FleetRun();
+    FleetRun(const FleetRun&) = delete;
+    FleetRun& operator=(const FleetRun&) = delete;
+
+    // Finds what earlier runs of this roster have done; `again` is to be
+    // done once more. False, said, when the records cannot be had.
+    bool open_records(const std::optional<std::string>& again);
+    // Lists the tags done, failed and left; exit_ok when every tag is done.
+    int status();
+    // Runs the lanes until no tag is left, or the operator stops.
+    int go();
+
+  private:
+    friend struct Lane;
+    enum class Tag { left, busy, done, failed, skipped };
+
+    void answer(const std::string& line);
+    void start_waiting(Lane& lane);
+    void radio_came(Lane& lane);
+    void take_tag(Lane& lane, const std::string& tag);
+    void confirmed(Lane& lane);
+    void written(Lane& lane);
+    void read_back(Lane& lane);
+    void failed(Lane& lane, const std::string& why);
+    void stop_lane(Lane& lane, const std::string& why);
+    std::optional<std::string> next_tag() const;
+    bool anything_left() const;
+    void prompt(const Lane& lane, const std::string& text);
+    void event(const Lane* lane, const char* kind, const std::string& text, Json fields = {});
+    void note(const std::string& text);
+    void live();
+    int summary();
+
+    Reply& reply_;
+    Io& io_;
+    const Roster& roster_;
+    Wait wait_;
+    bool ask_tag_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    std::map<std::string, Tag> tags_;
+    std::map<std::string, std::string> why_failed_;
+    std::set<std::string> done_before_;
+    bool quitting_ = false;
+    int radios_ = 0;          // radios written and read back, retries not counted again
+    int64_t radio_us_ = 0;    // their time, from the radio's image to its verdict
+    std::string live_shown_;  // the live line on a terminal, to be wiped before other text
+};
