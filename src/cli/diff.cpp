@@ -2,6 +2,7 @@
 // the hardware form and the channel list.
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/transfers.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr const char* help_text =
     "usage: rq540 diff A.ch B.ch\n"
-    "       rq540 diff --port DEV [--wait SECONDS] B.ch\n"
+    "       rq540 diff --port DEV [--radio TAG] [--wait SECONDS] B.ch\n"
     "\n"
     "Says what differs between the plans of two data files (backups included),\n"
     "one line a difference, in the names and formats of the hardware form and\n"
@@ -32,19 +33,23 @@ constexpr const char* help_text =
     "\n"
     "--port DEV       read the radio on DEV first, as read does, and compare\n"
     "                 that with B.ch, without the split (the radio holds none);\n"
-    "                 the image read is kept as a backup\n"
+    "                 the image read is kept as a backup and the read is\n"
+    "                 recorded in the ledger (see rq540 log)\n"
+    "--radio TAG      with --port, the radio's tag for the ledger and the\n"
+    "                 backup's name: 1 to 32 of A-Z a-z 0-9 . _ -\n"
     "--wait SECONDS   with --port, give up when the radio has not started\n"
     "                 sending by then\n"
     "\n"
     "Exit status: 0 the same plan, 1 the plans differ, 2 usage error, 3 a file\n"
-    "could not be read or is too short to hold an image, 4 the read failed.\n";
+    "could not be read or is too short to hold an image, or the ledger could not\n"
+    "be written, 4 the read failed.\n";
 
 } // namespace
 
 int run_diff(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "diff";
     std::string error;
-    const auto options = parse_options(args, {"--port", "--wait"}, {}, error);
+    const auto options = parse_options(args, {"--port", "--wait", "--radio"}, {}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;
@@ -59,6 +64,10 @@ int run_diff(std::span<const std::string> args, Io& io) {
     Wait wait;
     if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     if (wait.seconds && !device) return usage_error(io, me, "--wait goes with --port");
+    std::string tag;
+    if (!parse_radio_tag(*options, tag))
+        return usage_error(io, me, "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -");
+    if (!tag.empty() && !device) return usage_error(io, me, "--radio goes with --port");
 
     // The files are loaded first: a plan that cannot be read needs no radio.
     std::vector<RadioPlan> plans;
@@ -71,17 +80,25 @@ int run_diff(std::span<const std::string> args, Io& io) {
         }
         plans.push_back(*plan);
     }
+    CommandLedger ledger(me, device ? *device : "", tag);
     if (device) {
+        if (!ledger.open(io)) return exit_file;
         const PortRelease release(lead_port);
         Image image{};
-        std::string why = open_port(*device);
-        if (why.empty()) why = receive_image(io, *device, wait, image);
-        if (!why.empty()) {
+        if (std::string why = open_port(*device); !why.empty()) {
             complain(io, me) << why << "\n";
             return exit_transfer;
         }
+        if (!ledger.begin(io, action_read)) return exit_file;
+        if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
+            complain(io, me) << why << "\n";
+            ledger.end(io, outcome_failed, why, {}, "");
+            return ledger.exit_status(exit_transfer);
+        }
         const RadioPlan radio = plan_of_image(image);
-        back_up(io, me, image, default_split(radio.hardware.band), "read");
+        const std::string backup =
+            back_up(io, me, image, default_split(radio.hardware.band), "read", {tag, *device});
+        ledger.end(io, outcome_done, "", image, backup);
         plans.insert(plans.begin(), radio);
     }
 
@@ -90,5 +107,5 @@ int run_diff(std::span<const std::string> args, Io& io) {
         io.out << line << "\n";
     for (const std::string& line : found.notes)
         io.out << line << "\n";
-    return found.differences.empty() ? exit_ok : exit_faults;
+    return ledger.exit_status(found.differences.empty() ? exit_ok : exit_faults);
 }
