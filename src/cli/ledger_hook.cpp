@@ -79,6 +79,28 @@ void CommandLedger::end(Io& io, const char* outcome, const std::string& reason,
     }
 }
 
+bool read_ledger(Io& io, const char* me, std::vector<Record>& records) {
+    const LedgerPlace place = ledger_place();
+    if (place.off) {
+        complain(io, me) << "the ledger is off (TAVO_LEDGER=off): there are no records\n";
+        return false;
+    }
+    if (place.path.empty()) {
+        complain(io, me) << "no home directory to find the ledger in (HOME and XDG_DATA_HOME "
+                            "are unset); TAVO_LEDGER names it\n";
+        return false;
+    }
+    std::string why;
+    const auto ledger = Ledger::open_existing(place.path, why);
+    if (ledger) why = ledger->read_all(records);
+    if (!ledger || !why.empty()) {
+        complain(io, me) << "the ledger " << platform::printable(place.path)
+                         << " cannot be read: " << platform::printable(why) << "\n";
+        return false;
+    }
+    return true;
+}
+
 std::string file_sha256(const std::string& path) {
     std::string bytes;
     constexpr size_t most = 1 << 16;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 // --radio TAG from the options into `tag`; false when it is no tag.
 struct Options;
@@ -50,6 +51,10 @@ class CommandLedger {
     bool begun_open_ = false;
     bool missing_ = false;
 };
+
+// The ledger's records for log and receipt; false, with why said on io.err
+// (off, missing, not a ledger), when there are none to read.
+bool read_ledger(Io& io, const char* me, std::vector<Record>& records);
 
 // SHA-256 of the file's bytes as it is now; empty when it cannot be read.
 std::string file_sha256(const std::string& path);

@@ -108,10 +108,10 @@ std::string other_bytes(const RadioPlan& from, const RadioPlan& to) {
     return listed;
 }
 
-void compare(const std::string& head, const Cell& from, const Cell& to,
-             std::vector<std::string>& differences) {
-    if (from.value != to.value)
-        differences.push_back(head + from.name + " " + from.value + " -> " + to.value);
+void compare(const std::string& head, const Cell& from, const Cell& to, PlanDifferences& found) {
+    if (from.value == to.value) return;
+    found.differences.push_back(head + from.name + " " + from.value + " -> " + to.value);
+    found.changes.push_back({head + from.name, from.value, to.value});
 }
 
 } // namespace
@@ -138,13 +138,13 @@ PlanDifferences compare_plans(const RadioPlan& from, const RadioPlan& to) {
     const auto hw_from = hardware_cells(from.hardware, with_split);
     const auto hw_to = hardware_cells(to.hardware, with_split);
     for (std::size_t i = 0; i < hw_from.size(); ++i)
-        compare("", hw_from[i], hw_to[i], found.differences);
+        compare("", hw_from[i], hw_to[i], found);
     for (int c = 0; c < channel_count; ++c) {
         const auto cells_from = channel_cells(from.channels[std::size_t(c)]);
         const auto cells_to = channel_cells(to.channels[std::size_t(c)]);
         const std::string head = "CH-" + std::to_string(c + 1) + " ";
         for (std::size_t i = 0; i < cells_from.size(); ++i)
-            compare(head, cells_from[i], cells_to[i], found.differences);
+            compare(head, cells_from[i], cells_to[i], found);
     }
 
     if (const auto a = name_in(from.image), b = name_in(to.image); a != b)

@@ -29,10 +29,16 @@ std::optional<RadioPlan> plan_of_file(const std::string& path, std::string& why)
 // it.
 RadioPlan plan_of_image(std::span<const uint8_t, eeprom_size> image);
 
+// One difference as its parts: "CH-3 RX FREQ", "150.00000", "151.00000".
+struct PlanChange {
+    std::string field, before, after;
+};
+
 struct PlanDifferences {
     // "CH-3 RX FREQ 150.00000 -> 151.00000": the hardware rows first, then
     // channel by channel in the list's column order.
     std::vector<std::string> differences;
+    std::vector<PlanChange> changes; // the same, a part each
     // What differs and is not the plan: the name field, the privilege byte,
     // and other bytes when the plans are the same.
     std::vector<std::string> notes;

@@ -3,6 +3,7 @@
 #include "platform/login.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 Record begun_record(const TransferLabel& label) {
@@ -42,4 +43,18 @@ std::string serial_by_id(const std::string& device) {
         if (fs::canonical(it->path(), same) == target && !same) return it->path().string();
     }
     return "";
+}
+
+std::vector<Transfer> transfers_of(const std::vector<Record>& records) {
+    std::vector<Transfer> transfers;
+    std::map<int64_t, size_t> by_begun;
+    for (const Record& r : records) {
+        if (r.kind == record_begun) {
+            by_begun[r.id] = transfers.size();
+            transfers.push_back({r, std::nullopt});
+        } else if (const auto it = by_begun.find(r.begun); it != by_begun.end()) {
+            transfers[it->second].result = r;
+        }
+    }
+    return transfers;
 }

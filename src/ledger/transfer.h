@@ -5,7 +5,9 @@
 
 #include "ledger/record.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // What a transfer is, as the programs know it before it starts.
 struct TransferLabel {
@@ -28,3 +30,18 @@ Record result_record(const Record& begun);
 // The /dev/serial/by-id name of `device`, the link there that leads to
 // the same device; empty when there is none.
 std::string serial_by_id(const std::string& device);
+
+// A transfer as the ledger holds it: its begun record and, unless it was
+// cut off, its result.
+struct Transfer {
+    Record begun;
+    std::optional<Record> result;
+
+    // outcome_done, outcome_differs, outcome_failed, or "unfinished".
+    std::string outcome() const { return result ? result->outcome : "unfinished"; }
+    // The record that says most: the result, else the begun record.
+    const Record& last() const { return result ? *result : begun; }
+};
+
+// The transfers of the records, in the order they began.
+std::vector<Transfer> transfers_of(const std::vector<Record>& records);
