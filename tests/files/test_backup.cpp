@@ -86,14 +86,18 @@ class Backups : public test::TransferTest {
 
     // The transfers as the program runs them, keeping their backups.
     void upload() {
-        ::upload(doc, settings, [this](std::span<const uint8_t, eeprom_size> image) {
+        TransferWatch watch;
+        watch.crossed = [this](std::span<const uint8_t, eeprom_size> image) {
             back_up_image(image, "read", doc, settings);
-        });
+        };
+        ::upload(doc, settings, watch);
     }
     void download() {
-        ::download(doc, settings, [this](std::span<const uint8_t, eeprom_size> image) {
+        TransferWatch watch;
+        watch.crossed = [this](std::span<const uint8_t, eeprom_size> image) {
             back_up_image(image, "write", doc, settings);
-        });
+        };
+        ::download(doc, settings, watch);
     }
 
     // Every entry of the backup directory, hidden ones too, in name order.
@@ -179,7 +183,7 @@ TEST_F(Backups, EveryTransferLeavesTheImageThatCrossedTheLine) {
         ASSERT_EQ(names.size(), 1u);
         const std::string& name = names[0];
         EXPECT_TRUE(std::regex_match(
-            name, std::regex(R"(\d{8}-\d{6}-)" + std::string(c.direction) + R"(\.ch)")))
+            name, std::regex(R"(\d{8}-\d{6}-)" + std::string(c.direction) + R"(-ttyS0\.ch)")))
             << name;
         EXPECT_GE(name.substr(0, 15), before);
         EXPECT_LE(name.substr(0, 15), after);

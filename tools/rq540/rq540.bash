@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write probe"
+    local commands="show check diff export-csv import-csv read write probe log receipt"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -19,11 +19,13 @@ _rq540() {
     local command=${COMP_WORDS[1]} options=""
     case $command in
     show | check | export-csv) options="--help" ;;
-    diff) options="--port --wait --help" ;;
+    diff) options="--port --radio --wait --help" ;;
     import-csv) options="--band --force --help" ;;
-    read) options="--port -o --split --wait --force --help" ;;
-    write) options="--port --verify --wait --repeat --help" ;;
+    read) options="--port -o --radio --split --wait --force --help" ;;
+    write) options="--port --radio --verify --wait --repeat --help" ;;
     probe) options="--port --loopback --help" ;;
+    log) options="--radio --since --until --failed --check --json --help" ;;
+    receipt) options="--record --all --json --help" ;;
     *) return ;;
     esac
 
@@ -39,12 +41,12 @@ _rq540() {
         COMPREPLY=($(compgen -W "vhf uhf" -- "$cur"))
         return
         ;;
-    --split | --wait)
+    --split | --wait | --radio | --since | --until | --record)
         return
         ;;
     esac
 
-    if [[ $cur == -* || $command == probe ]]; then
+    if [[ $cur == -* || $command == probe || $command == log || $command == receipt ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
