@@ -184,8 +184,7 @@ bool transfer(Document& doc, const Settings& settings, bool read) {
     };
     std::string failure;
     {
-        ScreenLedger ledger(settings, read ? action_read : action_write,
-                            read ? "" : doc.curr_file);
+        ScreenLedger ledger(settings, read ? action_read : action_write, read ? "" : doc.curr_file);
         const TransferWatch watch = ledger.watch(back_up);
         if (read)
             upload(doc, settings, watch);

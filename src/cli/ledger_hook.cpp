@@ -33,9 +33,9 @@ bool CommandLedger::open(Io& io) {
     std::string why = "no home directory to keep it in (HOME and XDG_DATA_HOME are unset)";
     if (!path_.empty()) ledger_ = Ledger::open(path_, why, place.is_default);
     if (ledger_) return true;
-    complain(io, me_) << "the ledger " << platform::printable(path_) << " cannot be written: "
-                      << platform::printable(why) << "; nothing was transferred (" << turn_off
-                      << ")\n";
+    complain(io, me_) << "the ledger " << platform::printable(path_)
+                      << " cannot be written: " << platform::printable(why)
+                      << "; nothing was transferred (" << turn_off << ")\n";
     return false;
 }
 
@@ -72,9 +72,10 @@ void CommandLedger::end(Io& io, const char* outcome, const std::string& reason,
     result.file = label_.file;
     result.file_sha256 = sha256_;
     if (const std::string why = ledger_->append(result); !why.empty()) {
-        complain(io, me_) << "the ledger's record of how the " << begun_.action << " ended is missing: "
-                          << platform::printable(path_) << ": " << platform::printable(why)
-                          << "; record " << begun_.id << " shows it unfinished\n";
+        complain(io, me_) << "the ledger's record of how the " << begun_.action
+                          << " ended is missing: " << platform::printable(path_) << ": "
+                          << platform::printable(why) << "; record " << begun_.id
+                          << " shows it unfinished\n";
         missing_ = true;
     }
 }

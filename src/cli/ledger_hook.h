@@ -34,8 +34,8 @@ class CommandLedger {
     bool begin(Io& io, const char* action);
     // The result of the transfer begun last; a missing record is said and
     // remembered for exit_status.
-    void end(Io& io, const char* outcome, const std::string& reason,
-             std::span<const uint8_t> image, const std::string& backup);
+    void end(Io& io, const char* outcome, const std::string& reason, std::span<const uint8_t> image,
+             const std::string& backup);
 
     // The command's exit status: exit_file when a result record is missing,
     // else `status`.

@@ -154,15 +154,18 @@ int run_log(std::span<const std::string> args, Io& io) {
     Filter filter;
     if (!parse_radio_tag(*options, filter.tag))
         return usage_error(io, me, "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -");
-    for (const auto& [name, value] : {std::pair{"--since", &filter.since}, {"--until", &filter.until}})
+    for (const auto& [name, value] :
+         {std::pair{"--since", &filter.since}, {"--until", &filter.until}})
         if (const std::string* date = options->value(name)) {
             if (!valid_date(*date))
-                return usage_error(io, me, std::string(name) + " is a UTC date: 2026-12-31 or 2026-12-31T17:10");
+                return usage_error(
+                    io, me, std::string(name) + " is a UTC date: 2026-12-31 or 2026-12-31T17:10");
             *value = *date;
         }
     filter.failed = options->has("--failed");
     const bool json = options->has("--json");
-    const bool filtered = !filter.tag.empty() || !filter.since.empty() || !filter.until.empty() || filter.failed;
+    const bool filtered =
+        !filter.tag.empty() || !filter.since.empty() || !filter.until.empty() || filter.failed;
     if (options->has("--check") && filtered)
         return usage_error(io, me, "--check walks the whole chain and takes no filter");
 

@@ -93,11 +93,11 @@ constexpr const char* write_help =
     "Exit status: 0 written (and verified), 1 the radio gave back another plan\n"
     "(the differences on standard output) or, with --repeat, a radio failed,\n"
     "2 usage error, 3 FILE.ch could not be read, is not a data file, or has\n"
-    "faults (without --force), or the ledger could not be written, 4 the port, the lead or the radio failed: PROBLEM\n"
-    "WITH COM PORT (with the reason: no such device, permission denied, not a\n"
-    "serial device, in use by another program, the lead does not return DSR),\n"
-    "NOT CONNECTED, or a read-back that broke off, had a wrong sum or did not\n"
-    "come.\n";
+    "faults (without --force), or the ledger could not be written, 4 the port,\n"
+    "the lead or the radio failed: PROBLEM WITH COM PORT (with the reason: no\n"
+    "such device, permission denied, not a serial device, in use by another\n"
+    "program, the lead does not return DSR), NOT CONNECTED, or a read-back that\n"
+    "broke off, had a wrong sum or did not come.\n";
 
 constexpr const char* bad_tag = "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -";
 
@@ -205,8 +205,7 @@ int write_fleet(Io& io, const std::string& device, const Image& image, double sp
                 const Wait* verify, CommandLedger& ledger) {
     int succeeded = 0, failed = 0;
     for (int radio = 1;; ++radio) {
-        const Outcome outcome =
-            write_radio(io, device, image, split, verify, ledger, {"", device});
+        const Outcome outcome = write_radio(io, device, image, split, verify, ledger, {"", device});
         io.out << "radio " << radio << "  " << time_of_day() << "  ";
         if (outcome.status == exit_ok) {
             ++succeeded;
@@ -300,9 +299,8 @@ int run_read(std::span<const std::string> args, Io& io) {
 int run_write(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "write";
     std::string error;
-    const auto options =
-        parse_options(args, {"--port", "--wait", "--radio"}, {"--verify", "--repeat", "--force"},
-                      error);
+    const auto options = parse_options(args, {"--port", "--wait", "--radio"},
+                                       {"--verify", "--repeat", "--force"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << write_help;
@@ -359,7 +357,8 @@ int run_write(std::span<const std::string> args, Io& io) {
 
     if (options->has("--repeat"))
         return ledger.exit_status(write_fleet(io, *device, image, split, read_back, ledger));
-    const Outcome outcome = write_radio(io, *device, image, split, read_back, ledger, {tag, *device});
+    const Outcome outcome =
+        write_radio(io, *device, image, split, read_back, ledger, {tag, *device});
     for (const std::string& line : outcome.compared.differences)
         io.out << line << "\n";
     for (const std::string& line : outcome.compared.notes)

@@ -41,7 +41,7 @@ constexpr const char* help_text =
 // A write with what the ledger says around it.
 struct Report {
     const Transfer* write = nullptr;
-    const Transfer* before = nullptr;  // the last read of the radio before it
+    const Transfer* before = nullptr;    // the last read of the radio before it
     const Transfer* read_back = nullptr; // its verify
 };
 
@@ -125,11 +125,10 @@ void write_text(Io& io, const Report& r) {
     if (!w.file_sha256.empty()) line("SHA-256:    ", w.file_sha256);
     line("Write:      ", how_written(*r.write));
     if (r.before)
-        line("Came in:    ", "read " + r.before->begun.time + " UTC (record " +
-                                 std::to_string(r.before->begun.id) + ")" +
-                                 (r.before->result->backup.empty()
-                                      ? ""
-                                      : ", kept in " + r.before->result->backup));
+        line("Came in:    ",
+             "read " + r.before->begun.time + " UTC (record " + std::to_string(r.before->begun.id) +
+                 ")" +
+                 (r.before->result->backup.empty() ? "" : ", kept in " + r.before->result->backup));
     else
         line("Came in:    ", "not known: no read of the radio before the write");
     line("Read-back:  ", how_read_back(r.read_back));
@@ -142,8 +141,8 @@ void write_text(Io& io, const Report& r) {
         for (const std::string& d : changes->differences)
             line("  ", d);
     } else {
-        io.out << "  not known: " << (r.before ? "the write sent no image" : "the radio was not read before")
-               << "\n";
+        io.out << "  not known: "
+               << (r.before ? "the write sent no image" : "the radio was not read before") << "\n";
     }
     io.out << "\n";
     line("Record:     ", std::to_string(w.id));
@@ -208,7 +207,8 @@ int run_receipt(std::span<const std::string> args, Io& io) {
     const std::string* record = options->value("--record");
     int64_t wanted = 0;
     if (record) {
-        const auto [end, err] = std::from_chars(record->data(), record->data() + record->size(), wanted);
+        const auto [end, err] =
+            std::from_chars(record->data(), record->data() + record->size(), wanted);
         if (err != std::errc() || end != record->data() + record->size() || wanted < 1)
             return usage_error(io, me, "--record is a record's number");
         if (!options->operands.empty() || options->has("--all"))

@@ -67,12 +67,11 @@ std::string backup_dir() {
     return home.empty() ? "" : home + "/backups";
 }
 
-std::string backup_file_name(const std::string& stamp, const char* kind,
-                             const BackupLabel& label, int n) {
+std::string backup_file_name(const std::string& stamp, const char* kind, const BackupLabel& label,
+                             int n) {
     std::string name = stamp + "-" + kind;
     if (!label.tag.empty()) name += "-" + label.tag;
-    if (const std::string device = device_part(label.device); !device.empty())
-        name += "-" + device;
+    if (const std::string device = device_part(label.device); !device.empty()) name += "-" + device;
     if (n > 1) name += "-" + std::to_string(n);
     return name + ".ch";
 }

@@ -48,8 +48,8 @@ struct BackupLabel {
 // (pts-3), any other device by its last component, a character that does
 // not belong in a file name as an underscore. Whatever is kept beside a
 // backup is named from this too.
-std::string backup_file_name(const std::string& stamp, const char* kind,
-                             const BackupLabel& label, int n);
+std::string backup_file_name(const std::string& stamp, const char* kind, const BackupLabel& label,
+                             int n);
 
 // Writes `image` and `split` whole as a new data file in the backup directory
 // (made with its parents), named by backup_file_name for the local date and

@@ -1,8 +1,8 @@
 #include "ledger/ledger.h"
 
 #include "platform/data_home.h"
-#include "platform/port_result.h"
 #include "platform/file_kind.h"
+#include "platform/port_result.h"
 
 #include <sqlite3.h>
 
@@ -73,7 +73,9 @@ int exec(sqlite3* db, const char* sql) {
 
 class Statement {
   public:
-    Statement(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+    Statement(sqlite3* db, const char* sql) {
+        code_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+    }
     ~Statement() { sqlite3_finalize(s_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -97,7 +99,8 @@ int query_int(sqlite3* db, const char* sql, int64_t& value) {
 
 std::string text_at(sqlite3_stmt* s, int column) {
     const auto* text = sqlite3_column_text(s, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(s, column)))
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              size_t(sqlite3_column_bytes(s, column)))
                 : std::string();
 }
 
@@ -108,9 +111,8 @@ Record record_at(sqlite3_stmt* s) {
     r.time = text_at(s, c++);
     r.kind = text_at(s, c++);
     r.begun = sqlite3_column_int64(s, c++);
-    for (std::string* text :
-         {&r.program, &r.version, &r.user, &r.device, &r.device_id, &r.action, &r.outcome,
-          &r.reason})
+    for (std::string* text : {&r.program, &r.version, &r.user, &r.device, &r.device_id, &r.action,
+                              &r.outcome, &r.reason})
         *text = text_at(s, c++);
     const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(s, c));
     r.image.assign(blob, blob + sqlite3_column_bytes(s, c));
@@ -202,8 +204,8 @@ std::unique_ptr<Ledger> Ledger::open(const std::string& path, std::string& why, 
     }
     if (why = refused_kind(path, true); !why.empty()) return nullptr;
     sqlite3* db = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr);
+    int code =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<Ledger> ledger(new Ledger(db));
     if (code != SQLITE_OK) {
         why = code == SQLITE_CANTOPEN ? "cannot be opened" : sqlite_reason(db, code, busy_ms);
@@ -262,7 +264,9 @@ std::unique_ptr<Ledger> Ledger::open_existing(const std::string& path, std::stri
     return ledger;
 }
 
-Ledger::~Ledger() { sqlite3_close(db_); }
+Ledger::~Ledger() {
+    sqlite3_close(db_);
+}
 
 std::string Ledger::append(Record& record) {
     int busy_ms = ledger_busy_ms;
@@ -305,15 +309,16 @@ std::string Ledger::append(Record& record) {
     bind_text(record.time);
     bind_text(record.kind);
     sqlite3_bind_int64(s, c++, record.begun);
-    for (const std::string* text : {&record.program, &record.version, &record.user,
-                                    &record.device, &record.device_id, &record.action,
-                                    &record.outcome, &record.reason})
+    for (const std::string* text :
+         {&record.program, &record.version, &record.user, &record.device, &record.device_id,
+          &record.action, &record.outcome, &record.reason})
         bind_text(*text);
     // An empty blob is bound as a zero-length blob, never NULL.
-    sqlite3_bind_blob(s, c++, record.image.empty() ? "" : static_cast<const void*>(record.image.data()),
+    sqlite3_bind_blob(s, c++,
+                      record.image.empty() ? "" : static_cast<const void*>(record.image.data()),
                       int(record.image.size()), SQLITE_TRANSIENT);
-    for (const std::string* text : {&record.file, &record.file_sha256, &record.backup,
-                                    &record.tag, &record.roster, &record.prev_hash, &record.hash})
+    for (const std::string* text : {&record.file, &record.file_sha256, &record.backup, &record.tag,
+                                    &record.roster, &record.prev_hash, &record.hash})
         bind_text(*text);
     code = sqlite3_step(s);
     if (code != SQLITE_DONE) return failed(code);

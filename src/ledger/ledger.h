@@ -23,7 +23,7 @@ inline constexpr int ledger_busy_ms = 5000;
 // and without it it is ledger.sqlite in the program's data directory.
 struct LedgerPlace {
     bool off = false;
-    std::string path;       // empty when off or when there is no home
+    std::string path;        // empty when off or when there is no home
     bool is_default = false; // the data directory's, made when missing
 };
 LedgerPlace ledger_place();
@@ -61,7 +61,7 @@ class Ledger {
 struct ChainCheck {
     bool whole = true;
     size_t records = 0;
-    std::string head;  // the last record's hash; empty for an empty ledger
+    std::string head;      // the last record's hash; empty for an empty ledger
     int64_t first_bad = 0; // the first record that does not fit
     std::string problem;   // how it does not fit
 };

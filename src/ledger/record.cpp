@@ -27,9 +27,8 @@ std::vector<uint8_t> chain_bytes(const Record& r) {
     put_field(out, r.time);
     put_field(out, r.kind);
     put_field(out, std::to_string(r.begun));
-    for (const std::string* text :
-         {&r.program, &r.version, &r.user, &r.device, &r.device_id, &r.action, &r.outcome,
-          &r.reason})
+    for (const std::string* text : {&r.program, &r.version, &r.user, &r.device, &r.device_id,
+                                    &r.action, &r.outcome, &r.reason})
         put_field(out, *text);
     put_field(out, r.image.data(), r.image.size());
     for (const std::string* text : {&r.file, &r.file_sha256, &r.backup, &r.tag, &r.roster})

@@ -41,8 +41,13 @@ std::string shell(const std::string& command) {
 }
 
 Record sample(int n) {
-    TransferLabel label{"rq540", "9.9", "/dev/ttyUSB" + std::to_string(n % 3), action_write,
-                        "FB0" + std::to_string(n % 4), "", "plan.ch"};
+    TransferLabel label{"rq540",
+                        "9.9",
+                        "/dev/ttyUSB" + std::to_string(n % 3),
+                        action_write,
+                        "FB0" + std::to_string(n % 4),
+                        "",
+                        "plan.ch"};
     Record r = begun_record(label);
     r.file_sha256 = std::string(64, 'a');
     return r;
@@ -95,8 +100,10 @@ TEST_F(LedgerTest, RecordsComeBackAsWrittenChainedInTimeOrder) {
         EXPECT_EQ(r.id, int64_t(i + 1));
         EXPECT_EQ(r.prev_hash, prev);
         EXPECT_EQ(r.hash, record_hash(r));
-        EXPECT_THAT(r.time, ::testing::MatchesRegex(
-                                R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9]Z)"));
+        EXPECT_THAT(
+            r.time,
+            ::testing::MatchesRegex(
+                R"(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9][0-9][0-9]Z)"));
         if (i > 0) {
             EXPECT_GE(r.time, records[i - 1].time);
         }
@@ -162,9 +169,10 @@ TEST_F(LedgerTest, CheckNamesTheFirstRecordThatDoesNotFit) {
         {"a record removed from the middle", "DELETE FROM records WHERE id=3", false, 4,
          "removed or inserted"},
         {"the first record removed", "DELETE FROM records WHERE id=1", false, 2, "removed"},
-        {"records swapped", "UPDATE records SET id=-id WHERE id IN (2,3); "
-                            "UPDATE records SET id=5+id WHERE id IN (-2,-3)", false, 2,
-         "changed"},
+        {"records swapped",
+         "UPDATE records SET id=-id WHERE id IN (2,3); "
+         "UPDATE records SET id=5+id WHERE id IN (-2,-3)",
+         false, 2, "changed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,10 +246,8 @@ TEST_F(LedgerTest, WhatCannotBeWrittenIsRefusedWithItsReason) {
     const struct {
         std::string path, reason;
     } cases[] = {
-        {dir.file("a-directory"), "a directory"},
-        {dir.file("a-fifo"), "not a regular file"},
-        {dir.file("text.sqlite"), "not a database"},
-        {other, "not a ledger"},
+        {dir.file("a-directory"), "a directory"},    {dir.file("a-fifo"), "not a regular file"},
+        {dir.file("text.sqlite"), "not a database"}, {other, "not a ledger"},
         {newer, "newer version (ledger version 2"},
     };
     for (const auto& c : cases) {
@@ -297,8 +303,8 @@ TEST_F(LedgerTest, ALedgerLockedPastTheTimeOutTakesNoRecord) {
 TEST(Tags, AreShortAndSafeInFileNames) {
     for (const char* good : {"FB07", "a", "radio-12_b.3", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"})
         EXPECT_TRUE(valid_tag(good)) << good;
-    for (const char* bad : {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", "a/b", "a b", "caf\xc3\xa9",
-                            "a\x1b", "a*"})
+    for (const char* bad :
+         {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", "a/b", "a b", "caf\xc3\xa9", "a\x1b", "a*"})
         EXPECT_FALSE(valid_tag(bad)) << bad;
 }
 
