@@ -1,7 +1,9 @@
 #include "app/transfer_ledger.h"
 
+#include "platform/console.h"
 #include "platform/serial.h"
 
+#include <algorithm>
 #include <cctype>
 
 ScreenLedger::ScreenLedger(const Settings& settings, const char* action, const std::string& file)
@@ -28,7 +30,16 @@ void ScreenLedger::failed(const std::string& why) {
     std::string upper = why;
     for (char& c : upper)
         c = char(std::toupper(uint8_t(c)));
-    failure_ = "LEDGER NOT WRITTEN: " + path_ + ": " + upper;
+    // The head and the cause always show; the path gives way at its front.
+    const std::string head = "LEDGER NOT WRITTEN: ", tail = ": " + upper;
+    constexpr size_t room = platform::screen_cols - 3; // the indent and the last column
+    std::string path = path_;
+    if (head.size() + path.size() + tail.size() > room) {
+        const size_t left =
+            room > head.size() + tail.size() + 3 ? room - head.size() - tail.size() - 3 : 0;
+        path = "..." + path.substr(path.size() - std::min(left, path.size()));
+    }
+    failure_ = head + path + tail;
     shown_ = std::make_unique<zReasonLine>(failure_, settings_.msg_atr);
 }
 

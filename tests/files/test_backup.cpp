@@ -358,3 +358,26 @@ TEST_F(Backups, UnsavedWorkIsKeptWhenTheProgramIsEnded) {
 }
 
 } // namespace
+
+// The radio's tag and the port's device go into the name, as far as a file
+// name can hold them.
+TEST(BackupNames, CarryTheTagAndTheDevice) {
+    const struct {
+        BackupLabel label;
+        int n;
+        const char* name;
+    } cases[] = {
+        {{"", ""}, 1, "20261231-171002-read.ch"},
+        {{"FB07", "/dev/ttyUSB1"}, 1, "20261231-171002-read-FB07-ttyUSB1.ch"},
+        {{"FB07", "/dev/ttyUSB1"}, 2, "20261231-171002-read-FB07-ttyUSB1-2.ch"},
+        {{"", "/dev/pts/3"}, 1, "20261231-171002-read-pts-3.ch"},
+        {{"", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+         1,
+         "20261231-171002-read-32R_USB_UART_A50285BI-if00-port0.ch"},
+        {{"", "/tmp/lead \x1b*"}, 1, "20261231-171002-read-lead___.ch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(backup_file_name("20261231-171002", "read", c.label, c.n), c.name);
+    }
+}
