@@ -30,8 +30,14 @@ bool CommandLedger::open(Io& io) {
     const LedgerPlace place = ledger_place();
     if (place.off) return true;
     path_ = place.path;
-    std::string why = "no home directory to keep it in (HOME and XDG_DATA_HOME are unset)";
-    if (!path_.empty()) ledger_ = Ledger::open(path_, why, place.is_default);
+    if (path_.empty()) {
+        complain(io, me_) << "no home directory to keep the ledger in (HOME and XDG_DATA_HOME "
+                             "are unset); nothing was transferred (TAVO_LEDGER names one; "
+                          << turn_off << ")\n";
+        return false;
+    }
+    std::string why;
+    ledger_ = Ledger::open(path_, why, place.is_default);
     if (ledger_) return true;
     complain(io, me_) << "the ledger " << platform::printable(path_)
                       << " cannot be written: " << platform::printable(why)

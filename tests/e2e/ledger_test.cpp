@@ -30,6 +30,8 @@ class Ledger : public testing::Test {
                                  .env = {"PATH=/usr/bin:/bin", "LC_ALL=C",
                                          "XDG_DATA_HOME=" + (root / "data").string()}});
     }
+
+  public:
     // What a shell command writes on its standard output.
     static std::string shell(const std::string& command) {
         std::string out;
@@ -41,6 +43,8 @@ class Ledger : public testing::Test {
         }
         return out;
     }
+
+  protected:
     fs::path ledger() const { return root / "data/tavo/ledger.sqlite"; }
 
     fs::path root;
@@ -129,6 +133,43 @@ TEST_F(Ledger, AResultThatCannotBeRecordedLeavesTheTransferUnfinished) {
     EXPECT_NE(log->output().find("  FB07  " + radio.device() + "  read  unfinished  "),
               std::string::npos)
         << log->output();
+}
+
+// The full screen records its read; with a ledger that cannot be written it
+// reads all the same and says why on the message line.
+TEST(ScreenLedger, TheReadIsRecordedOrTheMessageLineSaysWhyNot) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a ledger" : "a directory for a ledger");
+        Launch launch;
+        launch.env = {"TAVO_LEDGER=ledger.sqlite"};
+        Session s(launch);
+        if (!writable) fs::create_directory(s.dir() / "ledger.sqlite");
+        ASSERT_TRUE(s.to_main_screen());
+        const fs::path sent = write_data_file(s.root() / "site7.ch", site7());
+        RadioSim radio({"--send", sent.string(), "--link", (s.root() / "com1").string()});
+        ASSERT_FALSE(radio.device().empty()) << radio.output();
+        s.keys({"M-r"});
+        ASSERT_TRUE(s.wait_row(24, "  Read data from radio"));
+        s.keys({"u"});
+        ASSERT_TRUE(s.wait_text("Release PTT Switch, then press [SPACE]."));
+        s.keys({"Space"});
+        ASSERT_TRUE(s.wait_text("Move CH selector from Ch 1 to Ch 2"));
+        radio.tell();
+        ASSERT_TRUE(s.wait_row(
+            13, "        CH-1    450.00000    100.0   off      455.00000    100.0   off"));
+        const std::string ledger = (s.dir() / "ledger.sqlite").string();
+        if (writable) {
+            EXPECT_EQ(
+                Ledger::shell(
+                    "sqlite3 " + ledger +
+                    " \"SELECT group_concat(program || ':' || kind || ':' || action || ':' || "
+                    "outcome || ':' || length(image), ' ') FROM records\""),
+                "tavo:begun:read::0 tavo:result:read:done:70\n");
+        } else {
+            EXPECT_TRUE(
+                s.wait_row(24, "  LEDGER NOT WRITTEN: ledger.sqlite: A DIRECTORY, NOT A FILE"));
+        }
+    }
 }
 
 } // namespace
