@@ -73,9 +73,10 @@ std::string or_dash(const std::string& text) {
 
 void write_line(Io& io, const Transfer& t) {
     const Record& last = t.last();
-    io.out << t.begun.id << "  " << t.begun.time << "  " << or_dash(t.begun.tag) << "  "
-           << or_dash(t.begun.device) << "  " << t.begun.action << "  " << t.outcome() << "  "
-           << or_dash(last.file);
+    // Every text comes from the database, which anyone may have edited.
+    io.out << t.begun.id << "  " << or_dash(t.begun.time) << "  " << or_dash(t.begun.tag) << "  "
+           << or_dash(t.begun.device) << "  " << or_dash(t.begun.action) << "  "
+           << or_dash(t.outcome()) << "  " << or_dash(last.file);
     if (!last.reason.empty()) {
         std::string reason = last.reason;
         for (size_t at; (at = reason.find('\n')) != std::string::npos;)
@@ -90,13 +91,13 @@ Json transfer_json(const Transfer& t) {
     Json obj;
     obj["record"] = t.begun.id;
     obj["result_record"] = t.result ? Json(t.result->id) : Json(nullptr);
-    obj["time"] = t.begun.time;
-    obj["end_time"] = t.result ? Json(t.result->time) : Json(nullptr);
+    obj["time"] = json_text(t.begun.time);
+    obj["end_time"] = t.result ? json_text(t.result->time) : Json(nullptr);
     put_text(obj, "tag", t.begun.tag);
     put_text(obj, "port", t.begun.device);
     put_text(obj, "port_id", t.begun.device_id);
-    obj["what"] = t.begun.action;
-    obj["outcome"] = t.outcome();
+    obj["what"] = json_text(t.begun.action);
+    obj["outcome"] = json_text(t.outcome());
     put_text(obj, "reason", last.outcome == outcome_failed ? last.reason : "");
     Json differences = Json::array();
     if (last.outcome == outcome_differs)
@@ -107,13 +108,13 @@ Json transfer_json(const Transfer& t) {
         }
     obj["differences"] = differences;
     put_text(obj, "file", last.file);
-    obj["file_sha256"] = last.file_sha256;
+    obj["file_sha256"] = json_text(last.file_sha256);
     put_text(obj, "backup", last.backup);
     obj["image"] = hex_text({reinterpret_cast<const char*>(last.image.data()), last.image.size()});
     put_text(obj, "program", t.begun.program);
     put_text(obj, "version", t.begun.version);
     put_text(obj, "user", t.begun.user);
-    obj["hash"] = last.hash;
+    obj["hash"] = json_text(last.hash);
     return obj;
 }
 
@@ -123,7 +124,7 @@ int check(Io& io, const std::vector<Record>& records, bool json) {
         Json obj;
         obj["whole"] = found.whole;
         obj["records"] = found.records;
-        obj["head"] = found.head;
+        obj["head"] = json_text(found.head);
         obj["record"] = found.whole ? Json(nullptr) : Json(found.first_bad);
         obj["problem"] = found.whole ? Json(nullptr) : Json(found.problem);
         write_json_line(io.out, obj);
@@ -132,7 +133,9 @@ int check(Io& io, const std::vector<Record>& records, bool json) {
             io.out << "The chain is whole: " << found.records << " records.\n";
         else
             io.out << "Record " << found.first_bad << " does not fit: " << found.problem << ".\n";
-        io.out << "Head hash: " << (found.head.empty() ? "none (no records)" : found.head) << "\n";
+        io.out << "Head hash: "
+               << (found.head.empty() ? "none (no records)" : platform::printable(found.head))
+               << "\n";
     }
     return found.whole ? exit_ok : exit_faults;
 }

@@ -153,8 +153,8 @@ Json transfer_brief(const Transfer* t) {
     if (!t) return nullptr;
     Json obj;
     obj["record"] = t->begun.id;
-    obj["time"] = t->begun.time;
-    obj["outcome"] = t->outcome();
+    obj["time"] = json_text(t->begun.time);
+    obj["outcome"] = json_text(t->outcome());
     put_text(obj, "backup", t->result ? t->result->backup : "");
     return obj;
 }
@@ -164,16 +164,16 @@ Json report_json(const Report& r) {
     Json obj;
     put_text(obj, "tag", w.tag);
     obj["record"] = w.id;
-    obj["hash"] = w.hash;
-    obj["time"] = r.write->begun.time;
+    obj["hash"] = json_text(w.hash);
+    obj["time"] = json_text(r.write->begun.time);
     put_text(obj, "user", w.user);
     put_text(obj, "program", w.program);
     put_text(obj, "version", w.version);
     put_text(obj, "port", w.device);
     put_text(obj, "port_id", w.device_id);
     put_text(obj, "file", w.file);
-    obj["file_sha256"] = w.file_sha256;
-    obj["write"] = r.write->outcome();
+    obj["file_sha256"] = json_text(w.file_sha256);
+    obj["write"] = json_text(r.write->outcome());
     put_text(obj, "write_reason", r.write->outcome() == outcome_failed ? w.reason : "");
     obj["before"] = transfer_brief(r.before);
     obj["read_back"] = transfer_brief(r.read_back);
@@ -185,7 +185,9 @@ Json report_json(const Report& r) {
     if (const auto changes = changes_of(r)) {
         Json list = Json::array();
         for (const PlanChange& c : changes->changes)
-            list.push_back({{"field", c.field}, {"before", c.before}, {"after", c.after}});
+            list.push_back({{"field", json_text(c.field)},
+                            {"before", json_text(c.before)},
+                            {"after", json_text(c.after)}});
         obj["differences"] = list;
     } else {
         obj["differences"] = nullptr;

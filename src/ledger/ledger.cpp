@@ -206,7 +206,7 @@ std::unique_ptr<Ledger> Ledger::open(const std::string& path, std::string& why, 
     sqlite3* db = nullptr;
     int code =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<Ledger> ledger(new Ledger(db));
+    std::unique_ptr<Ledger> ledger(new Ledger(db, busy_ms));
     if (code != SQLITE_OK) {
         why = code == SQLITE_CANTOPEN ? "cannot be opened" : sqlite_reason(db, code, busy_ms);
         return nullptr;
@@ -249,7 +249,7 @@ std::unique_ptr<Ledger> Ledger::open_existing(const std::string& path, std::stri
     if (why = refused_kind(path, false); !why.empty()) return nullptr;
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<Ledger> ledger(new Ledger(db));
+    std::unique_ptr<Ledger> ledger(new Ledger(db, busy_ms));
     if (code != SQLITE_OK) {
         why = sqlite_reason(db, code, busy_ms);
         return nullptr;
@@ -269,7 +269,7 @@ Ledger::~Ledger() {
 }
 
 std::string Ledger::append(Record& record) {
-    int busy_ms = ledger_busy_ms;
+    const int busy_ms = busy_ms_;
     int code = exec(db_, "BEGIN IMMEDIATE");
     if (code != SQLITE_OK) return sqlite_reason(db_, code, busy_ms);
     const auto failed = [&](int why) {
@@ -329,11 +329,11 @@ std::string Ledger::append(Record& record) {
 
 std::string Ledger::read_all(std::vector<Record>& records) {
     Statement all(db_, (std::string("SELECT ") + columns + " FROM records ORDER BY id").c_str());
-    if (all.prepared() != SQLITE_OK) return sqlite_reason(db_, all.prepared(), ledger_busy_ms);
+    if (all.prepared() != SQLITE_OK) return sqlite_reason(db_, all.prepared(), busy_ms_);
     int code;
     while ((code = sqlite3_step(all.get())) == SQLITE_ROW)
         records.push_back(record_at(all.get()));
-    return code == SQLITE_DONE ? "" : sqlite_reason(db_, code, ledger_busy_ms);
+    return code == SQLITE_DONE ? "" : sqlite_reason(db_, code, busy_ms_);
 }
 
 ChainCheck check_chain(const std::vector<Record>& records) {

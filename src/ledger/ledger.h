@@ -53,8 +53,9 @@ class Ledger {
     std::string read_all(std::vector<Record>& records);
 
   private:
-    explicit Ledger(sqlite3* db) : db_(db) {}
+    Ledger(sqlite3* db, int busy_ms) : db_(db), busy_ms_(busy_ms) {}
     sqlite3* db_;
+    int busy_ms_;
 };
 
 // What walking the chain found.

@@ -340,6 +340,23 @@ TEST_F(LedgerCommands, OddFileNamesAreValidJsonAndPrintable) {
     EXPECT_EQ(log[0]["file_hex"], hex_of(odd));
     EXPECT_EQ(log[0]["file"], "in\x1b[2J\xef\xbf\xbd.ch");
     EXPECT_THAT(run({"log"}).out, Not(HasSubstr("\x1b")));
+
+    // The same for every text of a ledger someone has edited.
+    ASSERT_EQ(shell("sqlite3 " + ledger +
+                    " \"UPDATE records SET action=CAST(X'1b5b324aff' AS TEXT), "
+                    "time=CAST(X'ff1b' AS TEXT), hash=CAST(X'1bff' AS TEXT)\" 2>&1"),
+              "");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"log"},
+                                                 {"log", "--check"},
+                                                 {"log", "--json"},
+                                                 {"log", "--check", "--json"}}) {
+        SCOPED_TRACE(args.back());
+        const test::Result r = run(args);
+        EXPECT_THAT(r.out, Not(HasSubstr("\x1b")));
+        if (args.back() == "--json") {
+            EXPECT_NO_THROW(parsed_lines(r.out));
+        }
+    }
 }
 
 } // namespace
