@@ -103,6 +103,26 @@ TEST_F(Ledger, AReadAndAVerifiedWriteMakeAReceipt) {
               "begun:verify:FB07:0 result:verify:FB07:70\n");
 }
 
+// A read-back that breaks off: the write is done, its verify failed with
+// the command's reason.
+TEST_F(Ledger, AFailedReadBackIsRecordedWithItsReason) {
+    ASSERT_FALSE(root.empty());
+    const fs::path plan = write_data_file(root / "SITE7.CH", site7());
+    RadioSim radio({"--receive", (root / "got.ch").string(), "--send-back", "--delay", "0.3",
+                    "--silent-after", "30", "--jitter", "15"});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    auto write = rq540({"write", "--port", radio.device(), "--radio", "FB07", "--verify", "--wait",
+                        "10", plan.string()});
+    EXPECT_EQ(write->finish(), 4) << write->output();
+    auto log = rq540({"log", "--failed"});
+    EXPECT_EQ(log->finish(), 0);
+    EXPECT_NE(log->output().find("  FB07  " + radio.device() + "  verify  failed  " +
+                                 plan.string() + "  (CHECK THE LEAD IS CONNECTED TO "),
+              std::string::npos)
+        << log->output();
+    EXPECT_EQ(log->output().find("  write  "), std::string::npos) << "the write itself was done";
+}
+
 // Another program holds the ledger from the moment the read has begun: the
 // read's result stands, the command says its record is missing, and the
 // ledger shows the read unfinished.
