@@ -96,7 +96,7 @@ TEST_F(Ledger, AReadAndAVerifiedWriteMakeAReceipt) {
                     "print(\" \".join(json.loads(l)[\"what\"] + \":\" + json.loads(l)"
                     "[\"outcome\"] for l in sys.stdin))'"),
               "read:done write:done verify:done\n");
-    EXPECT_EQ(shell("sqlite3 " + ledger().string() +
+    EXPECT_EQ(shell("sqlite3 -cmd \".timeout 5000\" " + ledger().string() +
                     " \"SELECT group_concat(kind || ':' || action || ':' || tag || ':' || "
                     "length(image), ' ') FROM records\""),
               "begun:read:FB07:0 result:read:FB07:70 begun:write:FB07:0 result:write:FB07:70 "
@@ -181,7 +181,7 @@ TEST(ScreenLedger, TheReadIsRecordedOrTheMessageLineSaysWhyNot) {
         if (writable) {
             EXPECT_EQ(
                 Ledger::shell(
-                    "sqlite3 " + ledger +
+                    "sqlite3 -cmd \".timeout 5000\" " + ledger +
                     " \"SELECT group_concat(program || ':' || kind || ':' || action || ':' || "
                     "outcome || ':' || length(image), ' ') FROM records\""),
                 "tavo:begun:read::0 tavo:result:read:done:70\n");
