@@ -5,6 +5,7 @@
 #include "e2e/radio_sim.h"
 #include "e2e/session.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -121,6 +122,27 @@ TEST_F(Ledger, AFailedReadBackIsRecordedWithItsReason) {
               std::string::npos)
         << log->output();
     EXPECT_EQ(log->output().find("  write  "), std::string::npos) << "the write itself was done";
+}
+
+// A read killed while it waits for the radio leaves a whole ledger that
+// shows it unfinished.
+TEST_F(Ledger, AKilledTransferShowsAsUnfinished) {
+    ASSERT_FALSE(root.empty());
+    const fs::path sent = write_data_file(root / "SITE7.CH", site7());
+    RadioSim radio({"--send", sent.string(), "--link", (root / "com1").string()});
+    ASSERT_FALSE(radio.device().empty()) << radio.output();
+    auto read = rq540(
+        {"read", "--port", radio.device(), "--radio", "FB07", "-o", (root / "got.ch").string()});
+    ASSERT_TRUE(read->wait_output("Move CH selector")) << read->output();
+    read->signal(SIGKILL);
+    EXPECT_EQ(read->finish(), 128 + SIGKILL);
+    auto log = rq540({"log"});
+    EXPECT_EQ(log->finish(), 0);
+    EXPECT_NE(log->output().find("  FB07  " + radio.device() + "  read  unfinished  "),
+              std::string::npos)
+        << log->output();
+    auto check = rq540({"log", "--check"});
+    EXPECT_EQ(check->finish(), 0) << check->output();
 }
 
 // Another program holds the ledger from the moment the read has begun: the
