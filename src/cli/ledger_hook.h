@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cli/cli.h"
+#include "cli/options.h"
 #include "ledger/ledger.h"
 #include "ledger/transfer.h"
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 // --radio TAG from the options into `tag`; false when it is no tag.
-struct Options;
 bool parse_radio_tag(const Options& options, std::string& tag);
 
 class CommandLedger {

@@ -208,7 +208,10 @@ std::unique_ptr<Ledger> Ledger::open(const std::string& path, std::string& why, 
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<Ledger> ledger(new Ledger(db, busy_ms));
     if (code != SQLITE_OK) {
-        why = code == SQLITE_CANTOPEN ? "cannot be opened" : sqlite_reason(db, code, busy_ms);
+        const int error = db ? sqlite3_system_errno(db) : 0;
+        why = code != SQLITE_CANTOPEN ? sqlite_reason(db, code, busy_ms)
+              : error                 ? platform::error_words(error)
+                                      : "cannot be opened";
         return nullptr;
     }
     sqlite3_busy_timeout(db, busy_ms);

@@ -249,6 +249,7 @@ TEST_F(LedgerTest, WhatCannotBeWrittenIsRefusedWithItsReason) {
         {dir.file("a-directory"), "a directory"},    {dir.file("a-fifo"), "not a regular file"},
         {dir.file("text.sqlite"), "not a database"}, {other, "not a ledger"},
         {newer, "newer version (ledger version 2"},
+        {dir.file("no-such-directory/ledger.sqlite"), "no such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
