@@ -40,6 +40,8 @@ void ScreenLedger::failed(const std::string& why) {
         path = "..." + path.substr(path.size() - std::min(left, path.size()));
     }
     failure_ = head + path + tail;
+    // The line shown before goes first, putting back what it covered.
+    shown_.reset();
     shown_ = std::make_unique<zReasonLine>(failure_, settings_.msg_atr);
 }
 
@@ -56,7 +58,6 @@ void ScreenLedger::starting() {
 }
 
 void ScreenLedger::ended(const std::string& failure) {
-    shown_.reset();
     if (!begun_open_) return;
     begun_open_ = false;
     Record result = result_record(begun_);
@@ -64,8 +65,5 @@ void ScreenLedger::ended(const std::string& failure) {
     result.reason = failure;
     result.image = image_;
     result.backup = backup_;
-    if (const std::string why = ledger_->append(result); !why.empty()) {
-        failed(why);
-        shown_.reset();
-    }
+    if (const std::string why = ledger_->append(result); !why.empty()) failed(why);
 }

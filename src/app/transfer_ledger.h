@@ -46,5 +46,5 @@ class ScreenLedger {
     std::vector<uint8_t> image_;
     std::string backup_;
     std::string failure_;
-    std::unique_ptr<zReasonLine> shown_; // while the transfer goes on
+    std::unique_ptr<zReasonLine> shown_; // until the transfer's boxes are gone
 };
