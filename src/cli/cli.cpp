@@ -26,6 +26,8 @@ constexpr const char* help_text =
     "  write --port DEV FILE.ch          write a data file into the radio\n"
     "        [--verify] [--repeat]       (read it back; one radio after another)\n"
     "  probe --port DEV [--loopback]     whether the port and the lead would serve\n"
+    "  log [--check]                     the transfers the ledger holds\n"
+    "  receipt TAG                       the change report of one radio\n"
     "\n"
     "With --json, show, check, diff, import-csv, read, write and probe write\n"
     "JSON on standard output instead of sentences, with the same exit status.\n"
@@ -37,7 +39,8 @@ constexpr const char* help_text =
     "  1  check found a fault, diff or write --verify a difference, a radio of\n"
     "     write --repeat failed, or import-csv refused the CSV\n"
     "  2  usage error\n"
-    "  3  a file could not be read or written, or exists without --force\n"
+    "  3  a file could not be read or written, or exists without --force, or\n"
+    "     the ledger could not be written or read\n"
     "  4  a transfer failed: the port, the lead or the radio\n";
 
 struct Command {
@@ -45,7 +48,7 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 8> commands = {{
+constexpr std::array<Command, 10> commands = {{
     {"show", run_show},
     {"check", run_check},
     {"diff", run_diff},
@@ -54,6 +57,8 @@ constexpr std::array<Command, 8> commands = {{
     {"read", run_read},
     {"write", run_write},
     {"probe", run_probe},
+    {"log", run_log},
+    {"receipt", run_receipt},
 }};
 
 } // namespace

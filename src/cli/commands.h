@@ -17,6 +17,8 @@ int run_import_csv(std::span<const std::string> args, Io& io);
 int run_read(std::span<const std::string> args, Io& io);
 int run_write(std::span<const std::string> args, Io& io);
 int run_probe(std::span<const std::string> args, Io& io);
+int run_log(std::span<const std::string> args, Io& io);
+int run_receipt(std::span<const std::string> args, Io& io);
 
 // io.err after the head of a message from `command`: "rq540 read: ".
 std::ostream& complain(Io& io, std::string_view command);

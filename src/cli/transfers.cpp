@@ -8,6 +8,7 @@
 #include "platform/printable.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -114,8 +115,8 @@ std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
 }
 
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
-                    double split, const char* kind) {
-    const Backup backup = save_backup(image, split, kind);
+                    double split, const char* kind, const BackupLabel& label) {
+    const Backup backup = save_backup(image, split, kind, std::time(nullptr), label);
     if (const std::string reason = describe(backup); !reason.empty())
         complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(reason) << "\n";
     return backup.path;

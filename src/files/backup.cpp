@@ -5,7 +5,9 @@
 #include "model/hardware.h"
 #include "model/settings.h"
 #include "platform/console.h"
+#include "platform/data_home.h"
 #include "platform/dos.h"
+#include "platform/serial.h"
 #include "tui/screen.h"
 
 #include <algorithm>
@@ -34,10 +36,19 @@ std::string about_dir(const std::string& head, const std::string& dir) {
     return head + "..." + dir.substr(dir.size() - (room - 3));
 }
 
-std::string name_for(const std::string& dir, const char* stamp, const char* kind, int n) {
-    std::string name = dir + "/" + stamp + "-" + kind;
-    if (n > 1) name += "-" + std::to_string(n);
-    return name + ".ch";
+// The device as a part of a file name.
+std::string device_part(const std::string& device) {
+    constexpr std::string_view dev = "/dev/";
+    std::string name = device.starts_with(dev) ? device.substr(dev.size())
+                                               : device.substr(device.find_last_of('/') + 1);
+    for (char& c : name) {
+        if (c == '/') c = '-';
+        const bool kept = std::isalnum(uint8_t(c)) && uint8_t(c) < 0x80;
+        if (!kept && c != '.' && c != '_' && c != '-') c = '_';
+    }
+    constexpr size_t longest = 32;
+    if (name.size() > longest) name = name.substr(name.size() - longest);
+    return name;
 }
 
 } // namespace
@@ -52,20 +63,21 @@ bool backups_enabled() {
 }
 
 std::string backup_dir() {
-    std::filesystem::path base;
-    // A relative XDG_DATA_HOME or HOME does not count, so the place never
-    // depends on the working directory.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        base = std::filesystem::path(home) / ".local" / "share";
-    else
-        return "";
-    return (base / "tavo" / "backups").lexically_normal().string();
+    const std::string home = platform::data_home();
+    return home.empty() ? "" : home + "/backups";
+}
+
+std::string backup_file_name(const std::string& stamp, const char* kind, const BackupLabel& label,
+                             int n) {
+    std::string name = stamp + "-" + kind;
+    if (!label.tag.empty()) name += "-" + label.tag;
+    if (const std::string device = device_part(label.device); !device.empty()) name += "-" + device;
+    if (n > 1) name += "-" + std::to_string(n);
+    return name + ".ch";
 }
 
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
-                   std::time_t when) {
+                   std::time_t when, const BackupLabel& label) {
     if (!backups_enabled()) return {{BackedUp::off}, "", ""};
     const std::string dir = backup_dir();
     if (dir.empty()) return {{BackedUp::no_home}, "", ""};
@@ -81,7 +93,7 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
 
     for (int n = 1; n <= most_per_second; ++n) {
-        const std::string name = name_for(dir, stamp, kind, n);
+        const std::string name = dir + "/" + backup_file_name(stamp, kind, label, n);
         // Created only when the name is free, the file holds the name until
         // the written one is renamed over it; another program running at the
         // same moment cannot take it.
@@ -121,16 +133,19 @@ std::string describe(const Backup& backup) {
     return about_dir("NO FREE NAME IN ", backup.dir);
 }
 
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
-                   const Document& doc, const Settings& settings) {
-    const std::string reason = describe(save_backup(image, doc.hardware.split, kind));
-    if (reason.empty()) return;
+std::string back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
+                          const Document& doc, const Settings& settings) {
+    const Backup backup = save_backup(image, doc.hardware.split, kind, std::time(nullptr),
+                                      {"", platform::com_device(settings.com_port)});
+    const std::string reason = describe(backup);
+    if (reason.empty()) return backup.path;
     // Left for the rest of the transfer; the main loop writes its own
     // message line again afterwards.
     zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr);
     line.rowcol(0, 0);
     line.cleareol();
     line.puts((message_head + reason).c_str());
+    return "";
 }
 
 Backup back_up_unsaved_work(const Document& doc, const Settings& settings) {

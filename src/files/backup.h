@@ -35,18 +35,34 @@ struct Backup : FileResult<BackedUp> {
 // to its tail to fit); empty when one was or backups are off.
 std::string describe(const Backup& backup);
 
+// Which radio and which port a backup came through, when they are known.
+struct BackupLabel {
+    std::string tag;    // the radio's tag (letters, digits, . _ -)
+    std::string device; // the port's device, /dev/ttyUSB1
+};
+
+// The name of the n-th backup of `kind` taken in the second `stamp`
+// (20261231-171002): 20261231-171002-read-FB07-ttyUSB1.ch, then -2.ch and
+// on when that is taken. The tag and the device's name are left out when
+// not known; the device is named by its path under /dev, a slash as a dash
+// (pts-3), any other device by its last component, a character that does
+// not belong in a file name as an underscore. Whatever is kept beside a
+// backup is named from this too.
+std::string backup_file_name(const std::string& stamp, const char* kind, const BackupLabel& label,
+                             int n);
+
 // Writes `image` and `split` whole as a new data file in the backup directory
-// (made with its parents), named by the local date and time `when` and
-// `kind`: 20261222-153012-read.ch, or 20261222-153012-read-2.ch when that name
-// is taken. An existing file is never replaced.
+// (made with its parents), named by backup_file_name for the local date and
+// time `when`. An existing file is never replaced.
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
-                   std::time_t when = std::time(nullptr));
+                   std::time_t when = std::time(nullptr), const BackupLabel& label = {});
 
 // What the program hands the transfers: keeps the image that crossed the
 // lead, `kind` "read" or "write", with the current split; when it cannot,
 // the message line says why and the transfer goes on.
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
-                   const Document& doc, const Settings& settings);
+// Answers the backup's path, empty when none was written.
+std::string back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
+                          const Document& doc, const Settings& settings);
 
 // For the termination hook: keeps the current data as an -unsaved backup
 // when they have changes not saved; what was written, or why nothing was.

@@ -7,7 +7,7 @@
 #include "tui/box.h"
 #include "tui/waits.h"
 
-void download(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
+void download(Document& doc, const Settings& settings, const TransferWatch& watch) {
     const PortRelease release(settings.com_port);
     if (!port_ready(settings)) return;
     zBox box(6, 20, 10, 40, settings.download_atr, 1);
@@ -20,9 +20,10 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
                          " Release PTT Switch, then press [SPACE]."}))
         return;
 
+    if (watch.starting) watch.starting();
     flush_port(settings.com_port);
     doc.eeprom_data = doc.format(doc.curr_file, settings.privilege);
-    if (crossed) crossed(doc.eeprom_data);
+    if (watch.crossed) watch.crossed(doc.eeprom_data);
     const auto starting = [&box] {
         bar_column = 12;
         spinner_column = 24;
@@ -44,6 +45,7 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
     };
     if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress) ==
         Sent::not_connected) {
+        if (watch.ended) watch.ended("NOT CONNECTED");
         chirp();
         box.hilite();
         box.rowcol(3, 6);
@@ -52,5 +54,6 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         wait();
         return;
     }
+    if (watch.ended) watch.ended("");
     show_success(box, 6, settings.download_atr);
 }

@@ -44,7 +44,7 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
 // The whole exchange inside the transfer box. True when `image` arrived
 // whole with a right sum and the operator agreed to replace the current data.
 bool receive_image(Document& doc, const Settings& settings, Image& image,
-                   const ImageCrossed& crossed) {
+                   const TransferWatch& watch) {
     zBox box(6, 20, 9, 38, settings.upload_atr, 1);
     box.rowcol(1, 3);
     box.puts("U P L O A D    F U N C T I O N");
@@ -55,6 +55,10 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
                          "Release PTT Switch, then press [SPACE]."}))
         return false;
 
+    if (watch.starting) watch.starting();
+    const auto ended = [&](const std::string& failure) {
+        if (watch.ended) watch.ended(failure);
+    };
     flush_port(settings.com_port);
     box.hilite();
     box.rowcol(3, 1);
@@ -83,8 +87,10 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     const Received received = receive_from_radio(settings.com_port, image, esc_pressed, progress);
     switch (received) {
     case Received::cancelled:
+        ended("CANCELLED");
         return false;
     case Received::no_start:
+        ended("TIME OUT");
         chirp();
         box.hilite();
         box.rowcol(3, 1);
@@ -95,6 +101,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     case Received::broken: {
         char port_line[24];
         std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
+        ended(std::string("CHECK THE LEAD IS ") + port_line);
         show_failure(box, "CHECK THE LEAD IS", port_line);
         return false;
     }
@@ -109,11 +116,13 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     box.printf("100%%");
 
     if (received == Received::bad_sum) {
+        ended("CHECKSUM ERROR");
         show_failure(box, "CHECKSUM ERROR");
         return false;
     }
     // Kept before the question, so that a declined image is not lost.
-    if (crossed) crossed(image);
+    if (watch.crossed) watch.crossed(image);
+    ended("");
     show_success(box, 5, settings.upload_atr);
 
     if (!doc.data_edited) return true;
@@ -137,11 +146,11 @@ void take_name(Document& doc, const Image& image) {
 
 } // namespace
 
-void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
+void upload(Document& doc, const Settings& settings, const TransferWatch& watch) {
     const PortRelease release(settings.com_port);
     if (!port_ready(settings)) return;
     Image image{};
-    if (!receive_image(doc, settings, image, crossed)) return;
+    if (!receive_image(doc, settings, image, watch)) return;
     doc.eeprom_data = image;
     doc.extract(doc.eeprom_data);
     take_name(doc, doc.eeprom_data);

@@ -100,7 +100,7 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         {{"export-csv", "--help"}, "usage: rq540 export-csv FILE.ch\n"},
         {{"import-csv", "--help"}, "usage: rq540 import-csv IN.csv FILE.ch"},
         {{"read", "--help"}, "usage: rq540 read --port DEV -o FILE.ch"},
-        {{"write", "--help"}, "usage: rq540 write --port DEV [--force] FILE.ch [--verify"},
+        {{"write", "--help"}, "usage: rq540 write --port DEV [--radio TAG] [--force] FILE.ch\n"},
         {{"diff", "--help"}, "usage: rq540 diff [--json] A.ch B.ch\n"},
         {{"probe", "--help"}, "usage: rq540 probe --port DEV [--loopback] [--json]\n"},
     };

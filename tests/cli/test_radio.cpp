@@ -280,7 +280,7 @@ TEST_F(Radio, TransfersAreBackedUp) {
     std::vector<std::string> kinds;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("data/tavo/backups"))) {
         const std::string name = entry.path().filename().string();
-        kinds.push_back(name.substr(name.find_last_of('-')));
+        kinds.push_back(name.substr(std::string("20261231-171002").size()));
         EXPECT_EQ(slurp(entry.path().string()), file) << name;
         // A backup reads like any data file: the same report but for its name.
         const test::Result shown = run({"show", entry.path().string()});
@@ -294,7 +294,7 @@ TEST_F(Radio, TransfersAreBackedUp) {
         EXPECT_EQ(run({"check", entry.path().string()}).status, exit_ok) << name;
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"-read.ch", "-write.ch"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"-read-ttyUSB7.ch", "-write-ttyUSB7.ch"}));
 }
 
 // A read whose data file cannot be made still has its image in the backup.

@@ -11,9 +11,9 @@ std::string com1(const Session& s) {
 }
 
 // What the one backup of that kind ("read", "write") holds; nothing when
-// there is none or more than one.
+// there is none or more than one. Its name ends with the port's, com1.
 std::optional<std::string> only_backup(const Session& s, std::string_view kind) {
-    const std::string ending = "-" + std::string(kind) + ".ch";
+    const std::string ending = "-" + std::string(kind) + "-com1.ch";
     std::optional<std::string> found;
     int count = 0;
     std::error_code ignored;

@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write probe"
+    local commands="show check diff export-csv import-csv read write probe log receipt"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -20,11 +20,13 @@ _rq540() {
     case $command in
     show | check) options="--json --help" ;;
     export-csv) options="-d --force --help" ;;
-    diff) options="--port --wait --against --json --help" ;;
+    diff) options="--port --radio --wait --against --json --help" ;;
     import-csv) options="--band --force --json --help" ;;
-    read) options="--port -o --split --wait --force --json --help" ;;
-    write) options="--port --verify --wait --repeat --json --help" ;;
+    read) options="--port -o --radio --split --wait --force --json --help" ;;
+    write) options="--port --radio --verify --wait --repeat --json --help" ;;
     probe) options="--port --loopback --json --help" ;;
+    log) options="--radio --since --until --failed --check --json --help" ;;
+    receipt) options="--record --all --json --help" ;;
     *) return ;;
     esac
 
@@ -40,7 +42,7 @@ _rq540() {
         COMPREPLY=($(compgen -W "vhf uhf" -- "$cur"))
         return
         ;;
-    --split | --wait)
+    --split | --wait | --radio | --since | --until | --record)
         return
         ;;
     -d)
@@ -50,7 +52,7 @@ _rq540() {
         ;;
     esac
 
-    if [[ $cur == -* || $command == probe ]]; then
+    if [[ $cur == -* || $command == probe || $command == log || $command == receipt ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
