@@ -1,8 +1,8 @@
 // rq540 export-csv and import-csv: channel plans to and from other programs.
-#include "cli/chirp_csv.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
+#include "files/chirp_csv.h"
 #include "files/files.h"
 #include "model/channels.h"
 #include "model/document.h"

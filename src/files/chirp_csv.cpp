@@ -1,8 +1,8 @@
-#include "cli/chirp_csv.h"
+#include "files/chirp_csv.h"
 
-#include "cli/csv.h"
-#include "cli/options.h"
+#include "files/csv.h"
 #include "model/hardware.h"
+#include "model/number.h"
 
 #include <algorithm>
 #include <cctype>
