@@ -20,7 +20,7 @@ _rq540() {
     case $command in
     show | check | export-csv) options="--help" ;;
     diff) options="--port --wait --help" ;;
-    import-csv) options="--band --force --help" ;;
+    import-csv) options="--band --first --force --help" ;;
     read) options="--port -o --split --wait --force --help" ;;
     write) options="--port --verify --wait --repeat --help" ;;
     probe) options="--port --loopback --help" ;;
@@ -39,7 +39,7 @@ _rq540() {
         COMPREPLY=($(compgen -W "vhf uhf" -- "$cur"))
         return
         ;;
-    --split | --wait)
+    --split | --wait | --first)
         return
         ;;
     esac
@@ -55,7 +55,7 @@ _rq540() {
         local i operands=0
         for ((i = 2; i < COMP_CWORD; i++)); do
             case ${COMP_WORDS[i]} in
-            --band) ((i++)) ;;
+            --band | --first) ((i++)) ;;
             -*) ;;
             *) ((operands++)) ;;
             esac
