@@ -145,10 +145,7 @@ bool quit_confirmed(const Document& doc, const Settings& settings) {
 }
 
 void load_start_file(Document& doc, const Settings& settings) {
-    if (disc_read(doc, settings, doc.curr_file))
-        doc.extract(doc.eeprom_data);
-    else
-        std::strcpy(doc.curr_file, "noname.ch");
+    if (!open_file(doc, settings, doc.curr_file)) std::strcpy(doc.curr_file, "noname.ch");
 }
 
 void screen_event(Document& doc, const Settings& settings, zEvent& e, int& redraw_message_line) {

@@ -21,7 +21,7 @@ _rq540() {
     show | check) options="--json --help" ;;
     export-csv) options="-d --force --help" ;;
     diff) options="--port --radio --wait --against --json --help" ;;
-    import-csv) options="--band --force --json --help" ;;
+    import-csv) options="--band --first --force --json --help" ;;
     read) options="--port -o --radio --split --wait --force --json --help" ;;
     write) options="--port --radio --verify --wait --repeat --json --help" ;;
     probe) options="--port --loopback --json --help" ;;
@@ -42,7 +42,7 @@ _rq540() {
         COMPREPLY=($(compgen -W "vhf uhf" -- "$cur"))
         return
         ;;
-    --split | --wait | --radio | --since | --until | --record)
+    --split | --wait | --first | --radio | --since | --until | --record)
         return
         ;;
     -d)
@@ -63,7 +63,7 @@ _rq540() {
         local i operands=0
         for ((i = 2; i < COMP_CWORD; i++)); do
             case ${COMP_WORDS[i]} in
-            --band) ((i++)) ;;
+            --band | --first) ((i++)) ;;
             -*) ;;
             *) ((operands++)) ;;
             esac
