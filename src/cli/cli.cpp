@@ -24,6 +24,7 @@ constexpr const char* help_text =
     "  write --port DEV FILE.ch          write a data file into the radio\n"
     "        [--verify] [--repeat]       (read it back; one radio after another)\n"
     "  probe --port DEV [--loopback]     whether the port and the lead would serve\n"
+    "  doctor [--port DEV] [--root DIR]  every serial device and what stops a transfer\n"
     "\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
@@ -41,7 +42,7 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 8> commands = {{
+constexpr std::array<Command, 9> commands = {{
     {"show", run_show},
     {"check", run_check},
     {"diff", run_diff},
@@ -50,6 +51,7 @@ constexpr std::array<Command, 8> commands = {{
     {"read", run_read},
     {"write", run_write},
     {"probe", run_probe},
+    {"doctor", run_doctor},
 }};
 
 } // namespace

@@ -17,6 +17,10 @@ int run_import_csv(std::span<const std::string> args, Io& io);
 int run_read(std::span<const std::string> args, Io& io);
 int run_write(std::span<const std::string> args, Io& io);
 int run_probe(std::span<const std::string> args, Io& io);
+int run_doctor(std::span<const std::string> args, Io& io);
+
+// probe's checks of `device`, a line each on io.out; its exit status.
+int probe_port(Io& io, const std::string& device, bool loopback);
 
 // io.err after the head of a message from `command`: "rq540 read: ".
 std::ostream& complain(Io& io, std::string_view command);

@@ -96,20 +96,9 @@ bool loop_back(Io& io) {
 
 } // namespace
 
-int run_probe(std::span<const std::string> args, Io& io) {
-    constexpr const char* me = "probe";
-    std::string error;
-    const auto options = parse_options(args, {"--port"}, {"--loopback"}, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    const std::string* device = options->value("--port");
-    if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
-
+int probe_port(Io& io, const std::string& device, bool loopback) {
     const PortRelease release(lead_port);
-    const platform::PortResult opened = open_cloning_port(lead_port, *device);
+    const platform::PortResult opened = open_cloning_port(lead_port, device);
     // The reason says how far the opening went.
     using platform::PortFault;
     const PortFault fault = opened.reason.fault;
@@ -140,6 +129,21 @@ int run_probe(std::span<const std::string> args, Io& io) {
                   "as present)\n";
     bool serves = (opened.word & platform::modem_dsr) != 0;
     if (!serves) io.out << "a transfer would refuse it: the lead does not return DSR\n";
-    if (options->has("--loopback")) serves = loop_back(io) && serves;
+    if (loopback) serves = loop_back(io) && serves;
     return serves ? exit_ok : exit_transfer;
+}
+
+int run_probe(std::span<const std::string> args, Io& io) {
+    constexpr const char* me = "probe";
+    std::string error;
+    const auto options = parse_options(args, {"--port"}, {"--loopback"}, error);
+    if (!options) return usage_error(io, me, error);
+    if (options->help) {
+        io.out << help_text;
+        return exit_ok;
+    }
+    const std::string* device = options->value("--port");
+    if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
+
+    return probe_port(io, *device, options->has("--loopback"));
 }

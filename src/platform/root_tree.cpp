@@ -1,0 +1,165 @@
+#include "platform/root_tree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// As many links on one path as the kernel follows.
+constexpr int most_links = 40;
+
+std::deque<std::string> components(const std::string& path) {
+    std::deque<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t slash = path.find('/', at);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > at) parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string path;
+    for (const std::string& p : parts)
+        path += "/" + p;
+    return path.empty() ? "/" : path;
+}
+
+std::optional<std::string> read_link(const std::string& host) {
+    char text[4096];
+    const ssize_t n = readlink(host.c_str(), text, sizeof text);
+    if (n < 0 || size_t(n) >= sizeof text) return std::nullopt;
+    return std::string(text, size_t(n));
+}
+
+} // namespace
+
+RootTree::RootTree(std::string root) {
+    const size_t last = root.find_last_not_of('/');
+    root_ = last == std::string::npos ? std::string(1, '/') : root.substr(0, last + 1);
+}
+
+std::string RootTree::host_path(const std::string& inside) const {
+    return root_ == "/" ? inside : root_ + inside;
+}
+
+std::optional<std::string> RootTree::resolve(const std::string& path) const {
+    std::vector<std::string> done;
+    std::deque<std::string> todo = components(path);
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string part = todo.front();
+        todo.pop_front();
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!done.empty()) done.pop_back(); // the root's parent is the root
+            continue;
+        }
+        done.push_back(part);
+        const std::optional<std::string> text = read_link(host_path(joined(done)));
+        if (!text) continue; // no link (or nothing there): kept as named
+        if (++links > most_links) return std::nullopt;
+        done.pop_back();
+        if (!text->empty() && (*text)[0] == '/') done.clear();
+        std::deque<std::string> target = components(*text);
+        todo.insert(todo.begin(), target.begin(), target.end());
+    }
+    return joined(done);
+}
+
+std::optional<std::string> RootTree::resolve_parent(const std::string& path) const {
+    std::deque<std::string> parts = components(path);
+    if (parts.empty()) return "/";
+    const std::string last = parts.back();
+    if (last == "." || last == "..") return resolve(path);
+    parts.pop_back();
+    std::string parent;
+    for (const std::string& p : parts)
+        parent += "/" + p;
+    const std::optional<std::string> dir = resolve(parent.empty() ? "/" : parent);
+    if (!dir) return std::nullopt;
+    return (*dir == "/" ? "" : *dir) + "/" + last;
+}
+
+std::vector<std::string> RootTree::list(const std::string& dir) const {
+    std::vector<std::string> names;
+    const std::optional<std::string> inside = resolve(dir);
+    if (!inside) return names;
+    DIR* d = opendir(host_path(*inside).c_str());
+    if (!d) return names;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+std::optional<TreeEntry> RootTree::entry(const std::string& path) const {
+    const std::optional<std::string> inside = resolve_parent(path);
+    if (!inside) return std::nullopt;
+    struct stat st {};
+    if (lstat(host_path(*inside).c_str(), &st) != 0) return std::nullopt;
+    TreeEntry e;
+    if (S_ISREG(st.st_mode))
+        e.kind = TreeEntry::regular;
+    else if (S_ISDIR(st.st_mode))
+        e.kind = TreeEntry::directory;
+    else if (S_ISLNK(st.st_mode))
+        e.kind = TreeEntry::link;
+    else if (S_ISCHR(st.st_mode))
+        e.kind = TreeEntry::char_device;
+    e.uid = st.st_uid;
+    e.gid = st.st_gid;
+    e.mode = st.st_mode & 07777;
+    e.dev_major = major(st.st_dev);
+    e.dev_minor = minor(st.st_dev);
+    e.inode = st.st_ino;
+    return e;
+}
+
+std::optional<std::string> RootTree::link_text(const std::string& path) const {
+    const std::optional<std::string> inside = resolve_parent(path);
+    if (!inside) return std::nullopt;
+    return read_link(host_path(*inside));
+}
+
+std::optional<std::string> RootTree::read(const std::string& path, size_t limit) const {
+    const std::optional<std::string> inside = resolve(path);
+    if (!inside) return std::nullopt;
+    const int fd =
+        ::open(host_path(*inside).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // A long log is read from its end: the newest lines are the ones wanted.
+        if (uintmax_t(st.st_size) > limit) lseek(fd, off_t(st.st_size) - off_t(limit), SEEK_SET);
+        bytes.emplace();
+        char chunk[4096];
+        while (bytes->size() < limit) {
+            const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit - bytes->size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                bytes.reset();
+                break;
+            }
+            if (n == 0) break;
+            bytes->append(chunk, size_t(n));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace platform
