@@ -113,7 +113,7 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
     if (std::string why = open_port(device); !why.empty()) return failed(why);
     flush_port(lead_port);
     back_up(io, me, image, split, "write");
-    if (std::string why = send_image(io, image); !why.empty()) return failed(why);
+    if (std::string why = send_image(io, device, image); !why.empty()) return failed(why);
     if (!verify) return outcome;
 
     // The port stays open from the write through the read-back: the radio
@@ -122,7 +122,7 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
               "PTT Switch, switch back ON and select Ch 1. Release PTT Switch.\n";
     Image back{};
     if (std::string why = receive_image(io, device, *verify, back); !why.empty())
-        return failed("read-back: " + why + "; the radio is not verified");
+        return failed("read-back: " + noted(why, "; the radio is not verified"));
     const RadioPlan got = plan_of_image(back);
     back_up(io, me, back, default_split(got.hardware.band), "read");
     outcome.compared = compare_plans(plan_of_image(image), got);
@@ -230,7 +230,7 @@ int run_read(std::span<const std::string> args, Io& io) {
     }
     Image image{};
     if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
-        complain(io, me) << why << "; nothing written\n";
+        complain(io, me) << noted(why, "; nothing written") << "\n";
         return exit_transfer;
     }
 

@@ -65,8 +65,9 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
     if (wait.seconds) deadline_us = platform::clock().now_us() + int64_t(*wait.seconds * 1e6);
     const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
     ProgressLine progress(io, "reading");
+    LineStop stop;
     const Received received =
-        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); });
+        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); }, &stop);
     progress.end();
     switch (received) {
     case Received::ok:
@@ -74,22 +75,33 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
     case Received::cancelled:
         return "the radio did not start sending within " + platform::printable(wait.given) + " s";
     case Received::no_start:
-        return "TIME OUT: the line failed before the radio started sending";
+        return "TIME OUT: " + platform::printable(device) + ": " + line_report(stop, false) +
+               next_step;
     case Received::broken:
-        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) +
-               ": the image stopped arriving";
+        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) + ": " +
+               line_report(stop, false) + next_step;
     case Received::bad_sum:
         return "CHECKSUM ERROR: the image arrived damaged";
     }
     return "";
 }
 
-std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
+std::string noted(const std::string& why, const std::string& note) {
+    const std::string step = next_step;
+    if (!why.ends_with(step)) return why + note;
+    return why.substr(0, why.size() - step.size()) + note + step;
+}
+
+std::string send_image(Io& io, const std::string& device,
+                       std::span<const uint8_t, eeprom_size> image) {
     ProgressLine progress(io, "writing");
+    LineStop stop;
     const Sent sent = send_to_radio(
-        lead_port, image, [] {}, [&](int i) { progress.show(i); });
+        lead_port, image, [] {}, [&](int i) { progress.show(i); }, &stop);
     progress.end();
-    if (sent == Sent::not_connected) return "NOT CONNECTED: the port could not send to the radio";
+    if (sent == Sent::not_connected)
+        return "NOT CONNECTED: " + platform::printable(device) + ": " + line_report(stop, true) +
+               next_step;
     return "";
 }
 

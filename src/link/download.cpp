@@ -5,6 +5,7 @@
 #include "model/image.h"
 #include "model/settings.h"
 #include "tui/box.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 void download(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
@@ -40,8 +41,12 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         box.rowcol(6, spinner_column);
         box.printf("(%c)", spinner());
     };
-    if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress) ==
+    LineStop stop;
+    if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress, &stop) ==
         Sent::not_connected) {
+        const zReasonLine why(platform::com_device(settings.com_port) + ": " +
+                                  line_report(stop, true) + next_step,
+                              settings.msg_atr);
         chirp();
         box.hilite();
         box.rowcol(3, 6);

@@ -9,6 +9,7 @@
 #include "radio/channel_list.h"
 #include "tui/box.h"
 #include "tui/button.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 #include <algorithm>
@@ -24,6 +25,11 @@ using Image = std::array<uint8_t, eeprom_size>;
 bool esc_pressed() {
     auto& con = platform::console();
     return con.key_waiting() != 0 && con.read_key() == key::esc;
+}
+
+// What the line reported, on the message line beside the box.
+std::string line_reason(const Settings& settings, const LineStop& stop) {
+    return platform::com_device(settings.com_port) + ": " + line_report(stop, false) + next_step;
 }
 
 void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
@@ -77,18 +83,23 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
             box.printf("(%c)", spinner());
         }
     };
-    const Received received = receive_from_radio(settings.com_port, image, esc_pressed, progress);
+    LineStop stop;
+    const Received received =
+        receive_from_radio(settings.com_port, image, esc_pressed, progress, &stop);
     switch (received) {
     case Received::cancelled:
         return false;
-    case Received::no_start:
+    case Received::no_start: {
+        const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         chirp();
         box.hilite();
         box.rowcol(3, 1);
         box.puts("           TIME OUT               ");
         wait();
         return false;
+    }
     case Received::broken: {
+        const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         char port_line[24];
         std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
         show_failure(box, "CHECK THE LEAD IS", port_line);
