@@ -5,6 +5,7 @@
 #include "files/backup.h"
 #include "files/criterr.h"
 #include "files/files.h"
+#include "files/wire_recording.h"
 #include "help/help.h"
 #include "link/dump.h"
 #include "link/radio.h"
@@ -191,16 +192,20 @@ After run_command(Document& doc, Settings& settings, int code) {
     case cmd_hardware:
         edit_hardware(doc, settings);
         break;
-    case cmd_upload:
+    case cmd_upload: {
+        const WireRecording wire;
         upload(doc, settings, [&](std::span<const uint8_t, eeprom_size> image) {
             back_up_image(image, "read", doc, settings);
         });
         break;
-    case cmd_download:
+    }
+    case cmd_download: {
+        const WireRecording wire;
         download(doc, settings, [&](std::span<const uint8_t, eeprom_size> image) {
             back_up_image(image, "write", doc, settings);
         });
         break;
+    }
     case cmd_info:
         show_information(settings);
         break;

@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
+#include "files/wire_recording.h"
 #include "platform/printable.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -25,6 +27,7 @@ constexpr const char* help_text =
     "        [--verify] [--repeat]       (read it back; one radio after another)\n"
     "  probe --port DEV [--loopback]     whether the port and the lead would serve\n"
     "  doctor [--port DEV] [--root DIR]  every serial device and what stops a transfer\n"
+    "  wire FILE.wire                    a transfer's record of the line, as a table\n"
     "\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
@@ -42,7 +45,7 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 9> commands = {{
+constexpr std::array<Command, 10> commands = {{
     {"show", run_show},
     {"check", run_check},
     {"diff", run_diff},
@@ -52,6 +55,7 @@ constexpr std::array<Command, 9> commands = {{
     {"write", run_write},
     {"probe", run_probe},
     {"doctor", run_doctor},
+    {"wire", run_wire},
 }};
 
 } // namespace
@@ -79,8 +83,16 @@ int rq540(std::span<const std::string> args, Io& io) {
         io.out << "rq540 " << TAVO_VERSION << "\n";
         return exit_ok;
     }
-    for (const Command& c : commands)
-        if (args[0] == c.name) return c.run(args.subspan(1), io);
+    for (const Command& c : commands) {
+        if (args[0] != c.name) continue;
+        // The transfers keep a record of the line; probe and doctor only look.
+        std::optional<WireRecording> wire;
+        if (c.name == "read" || c.name == "write" || c.name == "diff")
+            wire.emplace([&](const std::string& why) {
+                complain(io, c.name) << "RECORD NOT SAVED: " << platform::printable(why) << "\n";
+            });
+        return c.run(args.subspan(1), io);
+    }
     io.err << "rq540: unknown command " << platform::printable(args[0])
            << "\nTry 'rq540 --help'.\n";
     return exit_usage;

@@ -18,6 +18,7 @@ int run_read(std::span<const std::string> args, Io& io);
 int run_write(std::span<const std::string> args, Io& io);
 int run_probe(std::span<const std::string> args, Io& io);
 int run_doctor(std::span<const std::string> args, Io& io);
+int run_wire(std::span<const std::string> args, Io& io);
 
 // probe's checks of `device`, a line each on io.out; its exit status.
 int probe_port(Io& io, const std::string& device, bool loopback);

@@ -6,6 +6,7 @@
 #include "link/radio.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
+#include "platform/wire_record.h"
 
 #include <cstdio>
 
@@ -58,17 +59,10 @@ std::string open_port(const std::string& device) {
     return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
 }
 
-std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
-    flush_port(lead_port);
-    io.err << "Move CH selector from Ch 1 to Ch 2\n";
-    std::optional<int64_t> deadline_us;
-    if (wait.seconds) deadline_us = platform::clock().now_us() + int64_t(*wait.seconds * 1e6);
-    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
-    ProgressLine progress(io, "reading");
-    LineStop stop;
-    const Received received =
-        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); }, &stop);
-    progress.end();
+namespace {
+
+std::string received_words(Received received, const std::string& device, const Wait& wait,
+                           const LineStop& stop) {
     switch (received) {
     case Received::ok:
         return "";
@@ -86,6 +80,24 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
     return "";
 }
 
+} // namespace
+
+std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
+    flush_port(lead_port);
+    io.err << "Move CH selector from Ch 1 to Ch 2\n";
+    std::optional<int64_t> deadline_us;
+    if (wait.seconds) deadline_us = platform::clock().now_us() + int64_t(*wait.seconds * 1e6);
+    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
+    ProgressLine progress(io, "reading");
+    LineStop stop;
+    const Received received =
+        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); }, &stop);
+    progress.end();
+    const std::string why = received_words(received, device, wait, stop);
+    platform::note_wire_outcome(why.empty() ? "read: 70 bytes, the sum right" : why);
+    return why;
+}
+
 std::string noted(const std::string& why, const std::string& note) {
     const std::string step = next_step;
     if (!why.ends_with(step)) return why + note;
@@ -99,15 +111,20 @@ std::string send_image(Io& io, const std::string& device,
     const Sent sent = send_to_radio(
         lead_port, image, [] {}, [&](int i) { progress.show(i); }, &stop);
     progress.end();
-    if (sent == Sent::not_connected)
-        return "NOT CONNECTED: " + platform::printable(device) + ": " + line_report(stop, true) +
-               next_step;
+    if (sent == Sent::not_connected) {
+        const std::string why = "NOT CONNECTED: " + platform::printable(device) + ": " +
+                                line_report(stop, true) + next_step;
+        platform::note_wire_outcome(why);
+        return why;
+    }
+    platform::note_wire_outcome("written: 70 bytes sent");
     return "";
 }
 
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
                     double split, const char* kind) {
     const Backup backup = save_backup(image, split, kind);
+    platform::note_wire_backup(backup.path);
     if (const std::string reason = describe(backup); !reason.empty())
         complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(reason) << "\n";
     return backup.path;

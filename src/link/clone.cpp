@@ -1,6 +1,7 @@
 #include "link/clone.h"
 
 #include "link/transfer.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
 #include "tui/waits.h"
 
@@ -43,9 +44,12 @@ std::string line_report(const LineStop& stop, bool sending) {
         if (errors.empty()) return "the port stopped answering before any byte came";
         return errors + " on the line before any byte came";
     }
-    if (errors.empty())
-        return "no byte came for 1 s after byte " + std::to_string(stop.index) + " of " +
-               std::to_string(eeprom_size);
+    const std::string after = " after byte " + std::to_string(stop.index) + " of " +
+                              std::to_string(eeprom_size);
+    // The port answers at once when the device has gone (a lead pulled out,
+    // the far end closed); a silent radio takes the whole second.
+    if (errors.empty() && stop.waited_us < 1'000'000) return "the line ended" + after;
+    if (errors.empty()) return "no byte came for 1 s" + after;
     return byte_of(stop.index) + " came with " + errors;
 }
 
@@ -69,9 +73,10 @@ Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
     progress(0);
     // Only `progress` runs between two bytes: the radio does not wait.
     for (int i = 1; i < int(eeprom_size); ++i) {
+        const int64_t asked_us = platform::clock().now_us();
         const uint16_t word = port.receive(com_port);
         if (word & receive_errors) {
-            if (stop) *stop = {i, word};
+            if (stop) *stop = {i, word, platform::clock().now_us() - asked_us};
             return Received::broken;
         }
         image[size_t(i)] = uint8_t(word);

@@ -15,6 +15,7 @@
 struct LineStop {
     int index = -1;
     uint16_t word = 0;
+    int64_t waited_us = 0; // how long the port took to answer
 };
 
 // What the line reported where the transfer stopped, for a person: "no byte

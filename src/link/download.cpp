@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
+#include "platform/wire_record.h"
 #include "tui/box.h"
 #include "tui/reason_line.h"
 #include "tui/waits.h"
@@ -18,8 +19,10 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
     if (!operator_ready(8, settings.menu3_atr,
                         {" Switch OFF, select Ch 6, and while holding",
                          " PTT Switch, switch back ON and select Ch 1.",
-                         " Release PTT Switch, then press [SPACE]."}))
+                         " Release PTT Switch, then press [SPACE]."})) {
+        platform::note_wire_outcome("cancelled at the switch sequence");
         return;
+    }
 
     flush_port(settings.com_port);
     doc.eeprom_data = doc.format(doc.curr_file, settings.privilege);
@@ -44,9 +47,10 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
     LineStop stop;
     if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress, &stop) ==
         Sent::not_connected) {
-        const zReasonLine why(platform::com_device(settings.com_port) + ": " +
-                                  line_report(stop, true) + next_step,
-                              settings.msg_atr);
+        const std::string reason =
+            platform::com_device(settings.com_port) + ": " + line_report(stop, true) + next_step;
+        platform::note_wire_outcome("NOT CONNECTED: " + reason);
+        const zReasonLine why(reason, settings.msg_atr);
         chirp();
         box.hilite();
         box.rowcol(3, 6);
@@ -54,5 +58,6 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         wait();
         return;
     }
+    platform::note_wire_outcome("written: 70 bytes sent");
     show_success(box, 6, settings.download_atr);
 }

@@ -6,6 +6,7 @@
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/wire_record.h"
 #include "radio/channel_list.h"
 #include "tui/box.h"
 #include "tui/button.h"
@@ -57,8 +58,10 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     if (!operator_ready(10, settings.menu_atr,
                         {"Switch OFF, select Ch 6, and while holding",
                          "PTT Switch, switch back ON and select Ch 1.",
-                         "Release PTT Switch, then press [SPACE]."}))
+                         "Release PTT Switch, then press [SPACE]."})) {
+        platform::note_wire_outcome("cancelled at the switch sequence");
         return false;
+    }
 
     flush_port(settings.com_port);
     box.hilite();
@@ -88,8 +91,10 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         receive_from_radio(settings.com_port, image, esc_pressed, progress, &stop);
     switch (received) {
     case Received::cancelled:
+        platform::note_wire_outcome("cancelled while waiting for the radio");
         return false;
     case Received::no_start: {
+        platform::note_wire_outcome("TIME OUT: " + line_reason(settings, stop));
         const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         chirp();
         box.hilite();
@@ -99,6 +104,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         return false;
     }
     case Received::broken: {
+        platform::note_wire_outcome("CHECK THE LEAD IS CONNECTED: " + line_reason(settings, stop));
         const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         char port_line[24];
         std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
@@ -115,6 +121,9 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     box.rowcol(5, spinner_column + 4);
     box.printf("100%%");
 
+    platform::note_wire_outcome(received == Received::ok
+                                    ? "read: 70 bytes, the sum right"
+                                    : "CHECKSUM ERROR: 70 bytes, the sum wrong");
     if (received == Received::bad_sum) {
         show_failure(box, "CHECKSUM ERROR");
         return false;

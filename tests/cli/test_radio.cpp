@@ -265,9 +265,16 @@ TEST_F(Radio, TransfersAreBackedUp) {
     EXPECT_EQ(run({"write", "--port", device, "radio.ch"}).status, exit_ok);
     unsetenv("XDG_DATA_HOME");
 
-    std::vector<std::string> kinds;
+    std::vector<std::string> kinds, records;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("data/tavo/backups"))) {
         const std::string name = entry.path().filename().string();
+        // Each backup has the record of its line beside it.
+        if (name.ends_with(".wire")) {
+            records.push_back(name);
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::exists(entry.path().string().substr(0, entry.path().string().size() - 3) + ".wire"))
+            << name;
         kinds.push_back(name.substr(name.find_last_of('-')));
         EXPECT_EQ(slurp(entry.path().string()), file) << name;
         // A backup reads like any data file: the same report but for its name.
@@ -283,6 +290,7 @@ TEST_F(Radio, TransfersAreBackedUp) {
     }
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<std::string>{"-read.ch", "-write.ch"}));
+    EXPECT_EQ(records.size(), 2u);
 }
 
 // A read whose data file cannot be made still has its image in the backup.
