@@ -213,6 +213,7 @@ int run_doctor(std::span<const std::string> args, Io& io) {
     for (const SerialDevice& d : survey.devices)
         serves = serves || d.serves();
 
+    if (!json) write_text(io, survey);
     std::ostringstream probe_lines;
     if (device) {
         // A device another program holds is left alone: opening it would
@@ -237,7 +238,6 @@ int run_doctor(std::span<const std::string> args, Io& io) {
         j["serves"] = serves;
         write_json_line(io.out, j);
     } else {
-        write_text(io, survey);
         io.out << (serves ? "a transfer can be tried" : "no device would serve a transfer")
                << "\n";
     }
