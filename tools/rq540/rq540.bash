@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write probe"
+    local commands="show check diff export-csv import-csv read write probe doctor wire"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -24,6 +24,8 @@ _rq540() {
     read) options="--port -o --split --wait --force --help" ;;
     write) options="--port --verify --wait --repeat --help" ;;
     probe) options="--port --loopback --help" ;;
+    doctor) options="--port --loopback --root --json --help" ;;
+    wire) options="--help" ;;
     *) return ;;
     esac
 
@@ -42,15 +44,22 @@ _rq540() {
     --split | --wait)
         return
         ;;
+    --root)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
+        return
+        ;;
     esac
 
-    if [[ $cur == -* || $command == probe ]]; then
+    if [[ $cur == -* || $command == probe || $command == doctor ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
 
-    # import-csv reads a CSV file first; everything else names data files.
+    # import-csv reads a CSV file first; wire a record of the line;
+    # everything else names data files.
     local pattern='!*.[cC][hH]'
+    [[ $command == wire ]] && pattern='!*.wire'
     if [[ $command == import-csv ]]; then
         local i operands=0
         for ((i = 2; i < COMP_CWORD; i++)); do
