@@ -13,6 +13,7 @@ using platform::TreeEntry;
 
 // The newest part of the kernel log that is looked through.
 constexpr size_t log_tail = 1 << 20;
+constexpr size_t log_messages = 20'000;
 // Directories between a tty's device and the USB device it hangs on.
 constexpr int most_levels = 8;
 
@@ -457,17 +458,24 @@ void judge_refused(const Machine& m, Survey& s) {
         seen.push_back(*dir);
         s.without_device.push_back(*a);
         const std::string driver = driver_of(a->family);
+        // The log file where there is one, else the kernel's own buffer.
+        std::optional<std::vector<std::string>> log;
+        if (const auto file = m.tree.read("/var/log/kern.log", log_tail))
+            log = lines_of(*file);
+        else
+            log = m.tree.kernel_messages(log_messages);
         std::string words;
-        if (const auto log = m.tree.read("/var/log/kern.log", log_tail)) {
+        if (log) {
             std::vector<std::string> said;
-            for (const std::string& line : lines_of(*log))
+            for (const std::string& line : *log)
                 if (line.find(driver) != std::string::npos) said.push_back(trimmed(line));
             const size_t from = said.size() > 3 ? said.size() - 3 : 0;
             for (size_t i = from; i < said.size(); ++i)
                 words += (words.empty() ? "" : " | ") + said[i];
             if (words.empty()) words = "the kernel log says nothing of " + driver;
         } else {
-            words = "the kernel log could not be read (/var/log/kern.log; sudo dmesg shows it)";
+            words = "the kernel log could not be read (/var/log/kern.log, /dev/kmsg; sudo dmesg "
+                    "shows it)";
         }
         const bool prolific = a->family.starts_with("Prolific");
         s.spoilers.push_back(

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace platform {
@@ -40,6 +41,17 @@ std::optional<std::string> read_link(const std::string& host) {
     const ssize_t n = readlink(host.c_str(), text, sizeof text);
     if (n < 0 || size_t(n) >= sizeof text) return std::nullopt;
     return std::string(text, size_t(n));
+}
+
+// Whether the file may be opened at all: opening a serial device raises its
+// DTR, so nothing but a regular file (or the kernel's log device, 1:11) is
+// opened, whatever a link in the tree pointed at. Checked again on the
+// descriptor once it is open.
+bool may_open(const std::string& host, bool kernel_log) {
+    struct stat st {};
+    if (lstat(host.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) return true;
+    return kernel_log && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 11;
 }
 
 } // namespace
@@ -136,7 +148,7 @@ std::optional<std::string> RootTree::link_text(const std::string& path) const {
 
 std::optional<std::string> RootTree::read(const std::string& path, size_t limit) const {
     const std::optional<std::string> inside = resolve(path);
-    if (!inside) return std::nullopt;
+    if (!inside || !may_open(host_path(*inside), false)) return std::nullopt;
     const int fd =
         ::open(host_path(*inside).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
@@ -160,6 +172,53 @@ std::optional<std::string> RootTree::read(const std::string& path, size_t limit)
     }
     ::close(fd);
     return bytes;
+}
+
+std::optional<std::vector<std::string>> RootTree::kernel_messages(size_t most) const {
+    const std::optional<std::string> inside = resolve("/dev/kmsg");
+    if (!inside || !may_open(host_path(*inside), true)) return std::nullopt;
+    const int fd =
+        ::open(host_path(*inside).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<std::string>> messages;
+    // A record: "prio,seq,time,flags;text", then continuation lines.
+    const auto keep = [&](std::string_view record) {
+        record = record.substr(0, record.find('\n'));
+        const size_t semicolon = record.find(';');
+        if (semicolon == std::string_view::npos) return;
+        messages->emplace_back(record.substr(semicolon + 1));
+        if (messages->size() > most) messages->erase(messages->begin());
+    };
+    if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
+        minor(st.st_rdev) == 11) {
+        messages.emplace();
+        // One record a read; the end of the buffer answers EAGAIN. A bound
+        // on the records keeps a flood from holding the reader.
+        char record[8192];
+        for (int n = 0; n < 1'000'000; ++n) {
+            const ssize_t got = ::read(fd, record, sizeof record);
+            if (got < 0 && errno == EPIPE) continue; // overwritten while reading
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno != EAGAIN && n == 0) messages.reset();
+            if (got <= 0) break;
+            keep(std::string_view(record, size_t(got)));
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const std::optional<std::string> text = read("/dev/kmsg", 1 << 20);
+        if (!text) return std::nullopt;
+        messages.emplace();
+        size_t at = 0;
+        while (at < text->size()) {
+            const size_t end = std::min(text->find('\n', at), text->size());
+            keep(std::string_view(*text).substr(at, end - at));
+            at = end + 1;
+        }
+        return messages;
+    }
+    ::close(fd);
+    return messages;
 }
 
 } // namespace platform

@@ -44,6 +44,10 @@ class RootTree {
     // the file is longer (a log's newest lines). nullopt when it is missing,
     // unreadable or no regular file.
     std::optional<std::string> read(const std::string& path, size_t limit = 65536) const;
+    // The kernel's messages from /dev/kmsg under the root, as dmesg shows
+    // them, the newest `most` of them; nullopt when this user may not read
+    // them. A regular file there (a fake tree) holds its records a line each.
+    std::optional<std::vector<std::string>> kernel_messages(size_t most) const;
 
   private:
     std::string host_path(const std::string& inside) const; // the path to open

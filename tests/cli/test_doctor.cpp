@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -179,8 +181,19 @@ TEST_F(Doctor, EachSpoilerIsFoundWithItsMend) {
              m.user(true, true);
              m.adapter("ttyUSB0", 2, "067b", "2303", "pl2303", false);
          },
-         "has no serial device: the kernel log could not be read (/var/log/kern.log; sudo dmesg "
-         "shows it)",
+         "has no serial device: the kernel log could not be read (/var/log/kern.log, /dev/kmsg; "
+         "sudo dmesg shows it)",
+         "mend: a clone PL2303"},
+        {"a PL2303 clone and only the kernel's buffer",
+         [](FakeMachine& m) {
+             m.user(true, true);
+             m.adapter("ttyUSB0", 2, "067b", "23a3", "pl2303", false);
+             m.file("/dev/kmsg", "6,1201,5001,-;usb 1-2: new full-speed USB device\n"
+                                 "3,1202,5002,-;pl2303 1-2:1.0: unknown device type, please "
+                                 "report to linux-usb@vger.kernel.org\n");
+         },
+         "problem: Prolific PL2303GC 067b:23a3 has no serial device: pl2303 1-2:1.0: unknown "
+         "device type",
          "mend: a clone PL2303"},
         {"an FTDI and a user outside dialout",
          [](FakeMachine& m) {
@@ -275,6 +288,14 @@ TEST_F(Doctor, LinksAreFollowedOnlyWithinTheRoot) {
     EXPECT_EQ(tree.link_text("/abs"), "/etc/passwd");
     machine.link("/loop", "/loop");
     EXPECT_EQ(tree.resolve("/loop/x"), std::nullopt);
+
+    // A link to a device is never opened through: that would raise its DTR.
+    // (/dev/null's numbers stand for a serial device; only root may make one.)
+    if (::mknod(dir.file("root/dev/ttyS9").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device node can be made here";
+    machine.link("/sys/class/tty/ttyS9/type", "/dev/ttyS9");
+    EXPECT_EQ(tree.read("/sys/class/tty/ttyS9/type"), std::nullopt);
+    EXPECT_EQ(tree.read("/dev/ttyS9"), std::nullopt);
 }
 
 TEST_F(Doctor, JsonCarriesTheSameFindings) {
