@@ -51,8 +51,7 @@ std::string mode_text(const platform::TreeEntry& node) {
 }
 
 std::string holder_text(const Holder& h) {
-    const std::string who = h.name.empty() ? "a process of another user"
-                                           : shown(h.name);
+    const std::string who = h.name.empty() ? "a process of another user" : shown(h.name);
     const std::string pid = " (pid " + std::to_string(h.pid) + ")";
     switch (h.how) {
     case Holder::open:
@@ -83,13 +82,12 @@ void write_device(Io& io, const SerialDevice& d) {
     }
     if (!d.driver.empty()) io.out << "  driver: " << shown(d.driver) << "\n";
     if (d.node) {
-        io.out << "  node: " << shown(d.owner) << " " << shown(d.group) << " "
-               << mode_text(*d.node) << "\n";
+        io.out << "  node: " << shown(d.owner) << " " << shown(d.group) << " " << mode_text(*d.node)
+               << "\n";
         io.out << "  this user: "
                << (d.may_open ? "may open it" : "may not open it: " + shown(d.why_not)) << "\n";
     }
-    if (d.holders.empty())
-        io.out << "  held: no\n";
+    if (d.holders.empty()) io.out << "  held: no\n";
     for (const Holder& h : d.holders)
         io.out << "  held: " << holder_text(h) << "\n";
     for (const std::string& note : d.notes)
@@ -105,7 +103,8 @@ void write_text(Io& io, const Survey& s) {
     io.out << "machine:\n";
     if (!s.asker.known) io.out << "  this user: could not be read (/proc/self/status)\n";
     io.out << "  udev rule keeping ModemManager off the leads: "
-           << (s.modem_manager_rule.empty() ? "not in place" : "in place, " + shown(s.modem_manager_rule))
+           << (s.modem_manager_rule.empty() ? "not in place"
+                                            : "in place, " + shown(s.modem_manager_rule))
            << "\n";
     write_problems(io, s.spoilers, "  ");
 }
@@ -199,7 +198,8 @@ int run_doctor(std::span<const std::string> args, Io& io) {
     }
     if (!options->operands.empty()) return usage_error(io, me, "takes no operands");
     const std::string* device = options->value("--port");
-    if (options->has("--loopback") && !device) return usage_error(io, me, "--loopback goes with --port");
+    if (options->has("--loopback") && !device)
+        return usage_error(io, me, "--loopback goes with --port");
     const std::string root = options->value("--root") ? *options->value("--root") : "/";
     const platform::RootTree tree(root);
     if (!tree.entry("/")) {
@@ -238,8 +238,7 @@ int run_doctor(std::span<const std::string> args, Io& io) {
         j["serves"] = serves;
         write_json_line(io.out, j);
     } else {
-        io.out << (serves ? "a transfer can be tried" : "no device would serve a transfer")
-               << "\n";
+        io.out << (serves ? "a transfer can be tried" : "no device would serve a transfer") << "\n";
     }
     return serves ? exit_ok : exit_transfer;
 }

@@ -114,8 +114,8 @@ const Account* by_id(const std::vector<Account>& list, uint32_t id) {
 struct Process {
     int pid = 0;
     std::string name;
-    bool fds_seen = false;         // this user may look at its descriptors
-    std::vector<std::string> fds;  // what they are open on, as the links say
+    bool fds_seen = false;        // this user may look at its descriptors
+    std::vector<std::string> fds; // what they are open on, as the links say
 };
 
 struct Lock {
@@ -282,8 +282,7 @@ void judge_access(const Machine& m, const Asker& asker, SerialDevice& d) {
     const auto rw = [&](uint32_t bits) { return (n.mode & bits) == bits; };
     const bool in_group =
         std::find(asker.gids.begin(), asker.gids.end(), n.gid) != asker.gids.end();
-    if (asker.uid == 0 || (asker.uid == n.uid && rw(0600)) || (in_group && rw(0060)) ||
-        rw(0006)) {
+    if (asker.uid == 0 || (asker.uid == n.uid && rw(0600)) || (in_group && rw(0060)) || rw(0006)) {
         d.may_open = true;
         return;
     }
@@ -341,7 +340,7 @@ void find_holders(const Machine& m, SerialDevice& d) {
     for (const Holder& h : d.holders) {
         const char* how = h.how == Holder::open    ? "open in "
                           : h.how == Holder::flock ? "locked (flock) by "
-                                                   : "lock file /run/lock/LCK.." ;
+                                                   : "lock file /run/lock/LCK..";
         std::string what = d.path + ": " + how;
         if (h.how == Holder::lock_file) what += d.name + " of ";
         d.spoilers.push_back({what + process_words(h), mend_for(h, d.path)});
@@ -395,7 +394,8 @@ SerialDevice read_device(const Machine& m, const Asker& asker, const std::string
     d.name = name;
     d.path = path;
     for (const std::string& id : tree.list("/dev/serial/by-id"))
-        if (const auto text = tree.link_text("/dev/serial/by-id/" + id); text && base_name(*text) == name)
+        if (const auto text = tree.link_text("/dev/serial/by-id/" + id);
+            text && base_name(*text) == name)
             d.by_id.push_back("/dev/serial/by-id/" + id);
     std::sort(d.by_id.begin(), d.by_id.end());
     const std::string sys = "/sys/class/tty/" + name + "/device";
@@ -549,8 +549,8 @@ Survey survey_device(const platform::RootTree& tree, const std::string& device) 
     std::string path = device;
     if (const auto resolved = tree.resolve(device)) path = *resolved;
     s.devices.push_back(read_device(m, s.asker, base_name(path), path));
-    if (device != path && std::find(s.devices[0].by_id.begin(), s.devices[0].by_id.end(),
-                                    device) == s.devices[0].by_id.end())
+    if (device != path && std::find(s.devices[0].by_id.begin(), s.devices[0].by_id.end(), device) ==
+                              s.devices[0].by_id.end())
         s.devices[0].by_id.push_back(device);
     judge_machine(m, s);
     return s;

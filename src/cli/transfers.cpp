@@ -90,8 +90,8 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
     const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
     ProgressLine progress(io, "reading");
     LineStop stop;
-    const Received received =
-        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); }, &stop);
+    const Received received = receive_from_radio(
+        lead_port, image, give_up, [&](int i) { progress.show(i); }, &stop);
     progress.end();
     const std::string why = received_words(received, device, wait, stop);
     platform::note_wire_outcome(why.empty() ? "read: 70 bytes, the sum right" : why);

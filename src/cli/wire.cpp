@@ -109,15 +109,16 @@ int run_wire(std::span<const std::string> args, Io& io) {
         char byte[4];
         std::snprintf(byte, sizeof byte, "%02X", e.byte.value_or(0));
         io.out << row(ms(e.time_us), ms(gap),
-                      std::string(e.kind == Kind::rx ? "rx  " : "tx  ") +
-                          (e.byte ? byte : "--") + words + mark)
+                      std::string(e.kind == Kind::rx ? "rx  " : "tx  ") + (e.byte ? byte : "--") +
+                          words + mark)
                << "\n";
         // A time-out is the end of a wait, not a byte: the next gap is from
         // the last byte that came.
         if (e.byte) last_byte_us = e.time_us;
         if (e.kind == Kind::tx) sent_before = true;
     }
-    if (!record->outcome.empty()) io.out << "outcome " << platform::printable(record->outcome) << "\n";
+    if (!record->outcome.empty())
+        io.out << "outcome " << platform::printable(record->outcome) << "\n";
     io.out << marked << (marked == 1 ? " gap" : " gaps") << " marked\n";
     return exit_ok;
 }

@@ -44,8 +44,8 @@ std::string line_report(const LineStop& stop, bool sending) {
         if (errors.empty()) return "the port stopped answering before any byte came";
         return errors + " on the line before any byte came";
     }
-    const std::string after = " after byte " + std::to_string(stop.index) + " of " +
-                              std::to_string(eeprom_size);
+    const std::string after =
+        " after byte " + std::to_string(stop.index) + " of " + std::to_string(eeprom_size);
     // The port answers at once when the device has gone (a lead pulled out,
     // the far end closed); a silent radio takes the whole second.
     if (errors.empty() && stop.waited_us < 1'000'000) return "the line ended" + after;

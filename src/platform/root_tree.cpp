@@ -5,9 +5,9 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace platform {
@@ -149,8 +149,8 @@ std::optional<std::string> RootTree::link_text(const std::string& path) const {
 std::optional<std::string> RootTree::read(const std::string& path, size_t limit) const {
     const std::optional<std::string> inside = resolve(path);
     if (!inside || !may_open(host_path(*inside), false)) return std::nullopt;
-    const int fd =
-        ::open(host_path(*inside).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(host_path(*inside).c_str(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::string> bytes;
@@ -177,8 +177,8 @@ std::optional<std::string> RootTree::read(const std::string& path, size_t limit)
 std::optional<std::vector<std::string>> RootTree::kernel_messages(size_t most) const {
     const std::optional<std::string> inside = resolve("/dev/kmsg");
     if (!inside || !may_open(host_path(*inside), true)) return std::nullopt;
-    const int fd =
-        ::open(host_path(*inside).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(host_path(*inside).c_str(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::vector<std::string>> messages;

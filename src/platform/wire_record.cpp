@@ -14,17 +14,15 @@ namespace {
 
 constexpr const char* header = "wire 1";
 
-constexpr std::array<const char*, 6> kind_names = {"settings", "lines", "rx", "tx", "status",
-                                                   "close"};
+constexpr std::array<const char*, 6> kind_names = {"settings", "lines",  "rx",
+                                                   "tx",       "status", "close"};
 
 struct Bit {
     uint16_t mask;
     const char* name;
 };
-constexpr std::array<Bit, 4> modem_bits = {{{modem_dsr, "DSR"},
-                                            {modem_cts, "CTS"},
-                                            {modem_dcd, "DCD"},
-                                            {0x0040, "RI"}}};
+constexpr std::array<Bit, 4> modem_bits = {
+    {{modem_dsr, "DSR"}, {modem_cts, "CTS"}, {modem_dcd, "DCD"}, {0x0040, "RI"}}};
 constexpr std::array<Bit, 4> line_bits = {{{line_framing, "framing"},
                                            {line_parity, "parity"},
                                            {line_overrun, "overrun"},
@@ -127,7 +125,8 @@ std::optional<WireRecord> parse_wire(const std::string& text, std::string& error
             words >> w;
             if (w != "--") {
                 unsigned value = 0;
-                const auto [stop, wrong] = std::from_chars(w.data(), w.data() + w.size(), value, 16);
+                const auto [stop, wrong] =
+                    std::from_chars(w.data(), w.data() + w.size(), value, 16);
                 if (wrong != std::errc() || stop != w.data() + w.size() || w.size() != 2)
                     return fail("no byte in hexadecimal");
                 e.byte = uint8_t(value);

@@ -35,7 +35,7 @@ namespace platform {
 struct WireEvent {
     enum Kind { settings, lines, rx, tx, status, close } kind = rx;
     int64_t time_us = 0;
-    std::optional<uint8_t> byte;  // rx and tx: the byte, when one came or went
+    std::optional<uint8_t> byte;    // rx and tx: the byte, when one came or went
     std::vector<std::string> words; // the line bits set (DSR, framing, timeout...)
 };
 
@@ -89,8 +89,8 @@ class WireRecorder final : public SerialPort {
     std::string beside_;
     bool set_up_ = false; // init was called: something can have crossed
     int64_t start_us_ = 0;
-    std::optional<uint16_t> lines_;      // the modem bits last recorded
-    uint16_t status_errors_ = 0;         // the line bits of the last status recorded
+    std::optional<uint16_t> lines_; // the modem bits last recorded
+    uint16_t status_errors_ = 0;    // the line bits of the last status recorded
     bool open_ = false;
 };
 

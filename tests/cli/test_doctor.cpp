@@ -1,5 +1,5 @@
-#include "cli_test.h"
 #include "cli/json.h"
+#include "cli_test.h"
 #include "platform/root_tree.h"
 
 #include <gmock/gmock.h>
@@ -62,7 +62,8 @@ class FakeMachine {
         if (!with_tty) return;
         const std::string port_dir = usb + "/1-" + std::to_string(port) + ":1.0/" + tty;
         fs::create_directories(root_ + port_dir);
-        link(port_dir + "/driver", std::string("../../../../../../bus/usb-serial/drivers/") + driver);
+        link(port_dir + "/driver",
+             std::string("../../../../../../bus/usb-serial/drivers/") + driver);
         link("/sys/class/tty/" + tty + "/device", "../../.." + port_dir.substr(4));
         file("/dev/" + tty, "");
         if (::chown((root_ + "/dev/" + tty).c_str(), uid_t(-1), node_gid_) != 0) ADD_FAILURE();
@@ -82,8 +83,8 @@ class FakeMachine {
     void flock(int pid, const std::string& node) {
         const platform::TreeEntry e = *platform::RootTree(root_).entry(node);
         char line[128];
-        std::snprintf(line, sizeof line, "1: FLOCK  ADVISORY  WRITE %d %02x:%02x:%llu 0 EOF\n",
-                      pid, e.dev_major, e.dev_minor, (unsigned long long)e.inode);
+        std::snprintf(line, sizeof line, "1: FLOCK  ADVISORY  WRITE %d %02x:%02x:%llu 0 EOF\n", pid,
+                      e.dev_major, e.dev_minor, (unsigned long long)e.inode);
         file("/proc/locks", line);
     }
 
@@ -96,10 +97,10 @@ class FakeMachine {
                                       std::to_string(uid_) + "\t0\t0\nGid:\t" +
                                       std::to_string(uid_) + "\t" + std::to_string(uid_) +
                                       "\t0\t0\nGroups:\t" + groups + "\n");
-        file("/etc/passwd", "root:x:0:0:root:/root:/bin/sh\nann:x:" + std::to_string(uid_) + ":" + std::to_string(uid_) +
-                                ":Ann:/home/ann:/bin/bash\n");
-        file("/etc/group", "dialout:x:" + std::to_string(node_gid_) + ":" +
-                               (listed_ ? "ann" : "") + "\nann:x:" + std::to_string(uid_) + ":\n");
+        file("/etc/passwd", "root:x:0:0:root:/root:/bin/sh\nann:x:" + std::to_string(uid_) + ":" +
+                                std::to_string(uid_) + ":Ann:/home/ann:/bin/bash\n");
+        file("/etc/group", "dialout:x:" + std::to_string(node_gid_) + ":" + (listed_ ? "ann" : "") +
+                               "\nann:x:" + std::to_string(uid_) + ":\n");
         return root_;
     }
 
@@ -130,7 +131,8 @@ TEST_F(Doctor, AFreeAdapterOfAUserInItsGroupServes) {
                                  "  by-id: /dev/serial/by-id/usb-Maker_USB_Serial-if00-port0\n"
                                  "  adapter: 0403:6001 FTDI FT232R, \"Maker\" \"USB Serial\"\n"
                                  "  driver: ftdi_sio\n"));
-    EXPECT_THAT(r.out, HasSubstr("  this user: may open it\n  held: no\n  serves a transfer: yes\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("  this user: may open it\n  held: no\n  serves a transfer: yes\n"));
     EXPECT_THAT(r.out, HasSubstr("udev rule keeping ModemManager off the leads: not in place"));
 }
 
@@ -214,7 +216,8 @@ TEST_F(Doctor, EachSpoilerIsFoundWithItsMend) {
              m.adapter("ttyACM0", 1, "2341", "0043", "cdc_acm");
              m.process(4321, "minicom", "/dev/ttyACM0");
          },
-         "problem: /dev/ttyACM0: open in minicom (pid 4321)", "mend: end it or let it finish: kill 4321"},
+         "problem: /dev/ttyACM0: open in minicom (pid 4321)",
+         "mend: end it or let it finish: kill 4321"},
         {"a port locked by a process of another user",
          [](FakeMachine& m) {
              m.user(true, true);
@@ -344,8 +347,10 @@ TEST_F(Doctor, RunsOnThisMachine) {
         const test::Result r = run(args);
         EXPECT_TRUE(r.status == exit_ok || r.status == exit_transfer) << r.out << r.err;
         EXPECT_EQ(r.err, "");
-        if (*format) EXPECT_NO_THROW(Json::parse(r.out));
-        else EXPECT_THAT(r.out, HasSubstr("machine:\n"));
+        if (*format)
+            EXPECT_NO_THROW(Json::parse(r.out));
+        else
+            EXPECT_THAT(r.out, HasSubstr("machine:\n"));
     }
     EXPECT_EQ(no_radio.opened_device(), "");
 }

@@ -273,7 +273,8 @@ TEST_F(Radio, TransfersAreBackedUp) {
             records.push_back(name);
             continue;
         }
-        EXPECT_TRUE(std::filesystem::exists(entry.path().string().substr(0, entry.path().string().size() - 3) + ".wire"))
+        EXPECT_TRUE(std::filesystem::exists(
+            entry.path().string().substr(0, entry.path().string().size() - 3) + ".wire"))
             << name;
         kinds.push_back(name.substr(name.find_last_of('-')));
         EXPECT_EQ(slurp(entry.path().string()), file) << name;

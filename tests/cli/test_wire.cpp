@@ -48,13 +48,19 @@ TEST_F(Wire, EveryTransferKeepsARecordShownWithItsMarkedGaps) {
         int status;
         std::vector<std::string> shown;
     } cases[] = {
-        {"read", {"read", "--port", device, "-o", "got.ch", "--force"},
-         [&](platform::FakeSerial& r) { r.radio_sends(sent, 1000); }, exit_ok,
+        {"read",
+         {"read", "--port", device, "-o", "got.ch", "--force"},
+         [&](platform::FakeSerial& r) { r.radio_sends(sent, 1000); },
+         exit_ok,
          {"       1.000       1.000  rx  ", "       2.146       1.146  rx  ",
           "outcome read: 70 bytes, the sum right\n0 gaps marked\n"}},
-        {"write", {"write", "--port", device, "radio.ch"}, [](platform::FakeSerial&) {}, exit_ok,
+        {"write",
+         {"write", "--port", device, "radio.ch"},
+         [](platform::FakeSerial&) {},
+         exit_ok,
          {"settings 9600 8N2\n", "lines DSR\n", "outcome written: 70 bytes sent\n0 gaps marked\n"}},
-        {"failed read", {"read", "--port", device, "-o", "got.ch", "--force"},
+        {"failed read",
+         {"read", "--port", device, "-o", "got.ch", "--force"},
          [&](platform::FakeSerial& r) {
              r.radio_sends(sent, 1000);
              r.silent_after(40);
@@ -115,7 +121,8 @@ TEST_F(Wire, WhatIsNoRecordIsRefused) {
         const char* message;
     } cases[] = {
         {"not.wire", "rq540 wire: not.wire: line 2: no byte in hexadecimal\n"},
-        {"other.wire", "rq540 wire: other.wire: line 1: not a wire record (it starts with \"wire 1\")\n"},
+        {"other.wire",
+         "rq540 wire: other.wire: line 1: not a wire record (it starts with \"wire 1\")\n"},
         {"missing.wire", "rq540 wire: missing.wire: no such file\n"},
     };
     for (const auto& c : cases) {

@@ -101,7 +101,7 @@ TEST_F(Replay, ARecordedFailureIsReproduced) {
         replayed.replay(bench, 20'000);
         std::string text;
         platform::WireRecorder recorder(replayed, [&](const platform::WireRecord& r,
-                                                     const std::string&) { text = wire_text(r); });
+                                                      const std::string&) { text = wire_text(r); });
         platform::set_serial(&recorder);
         const auto shown = read_shown();
         EXPECT_EQ(received(parsed(text)), received(bench)) << "the bench's own gaps";

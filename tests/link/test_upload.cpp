@@ -150,7 +150,8 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
          "/dev/ttyS0: the port stopped answering before any byte came; try rq540 doctor"},
         {"silence after byte 30", 0,
          [](platform::FakeSerial& sim, auto&, Image&) { sim.silent_after(30); }, 22, lead_line,
-         "CONNECTED TO COM1", "/dev/ttyS0: no byte came for 1 s after byte 30 of 70; try rq540 doctor"},
+         "CONNECTED TO COM1",
+         "/dev/ttyS0: no byte came for 1 s after byte 30 of 70; try rq540 doctor"},
         {"framing error on byte 40", 0,
          [](platform::FakeSerial& sim, auto&, Image&) {
              sim.line_error_at(40, platform::line_framing);

@@ -731,8 +731,10 @@ int replay_read(Turn& turn) {
     bool line_ended = false;
     for (const platform::WireEvent& e : record->events) {
         if (e.kind != platform::WireEvent::rx) continue;
-        if (e.byte) bytes.emplace_back(e.time_us, *e.byte);
-        else if (!bytes.empty()) line_ended = e.time_us - bytes.back().first < 1'000'000;
+        if (e.byte)
+            bytes.emplace_back(e.time_us, *e.byte);
+        else if (!bytes.empty())
+            line_ended = e.time_us - bytes.back().first < 1'000'000;
     }
     if (o.delay_s)
         say("will replay %zu bytes %.3f s after the program sets up the port, or when told",
