@@ -6,6 +6,7 @@
 #include "files/backup.h"
 #include "files/criterr.h"
 #include "files/files.h"
+#include "files/wire_recording.h"
 #include "help/help.h"
 #include "link/dump.h"
 #include "link/radio.h"
@@ -181,6 +182,7 @@ bool transfer(Document& doc, const Settings& settings, bool read) {
     };
     std::string failure;
     {
+        const WireRecording wire;
         ScreenLedger ledger(settings, read ? action_read : action_write, read ? "" : doc.curr_file);
         const TransferWatch watch = ledger.watch(back_up);
         if (read)

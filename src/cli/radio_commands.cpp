@@ -148,7 +148,7 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
     flush_port(lead_port);
     if (!ledger.begin(io, action_write)) return unrecorded();
     const std::string backup = back_up(io, me, image, split, "write", label);
-    if (std::string why = send_image(io, image); !why.empty()) {
+    if (std::string why = send_image(io, device, image); !why.empty()) {
         ledger.end(io, outcome_failed, why, image, backup);
         return failed(why);
     }
@@ -163,7 +163,7 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
     Image back{};
     if (std::string why = receive_image(io, device, *verify, back); !why.empty()) {
         ledger.end(io, outcome_failed, why, {}, "");
-        return failed("read-back: " + why + "; the radio is not verified");
+        return failed("read-back: " + noted(why, "; the radio is not verified"));
     }
     const RadioPlan got = plan_of_image(back);
     const std::string kept = back_up(io, me, back, default_split(got.hardware.band), "read", label);
@@ -319,7 +319,7 @@ int run_read(std::span<const std::string> args, Io& io) {
     if (!ledger.begin(io, action_read)) return exit_file;
     Image image{};
     if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
-        reply.failure(why + "; nothing written");
+        reply.failure(noted(why, "; nothing written"));
         ledger.end(io, outcome_failed, why, {}, "");
         return ledger.exit_status(exit_transfer);
     }

@@ -6,6 +6,7 @@
 #include "link/radio.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
+#include "platform/wire_record.h"
 
 #include <cstdio>
 #include <ctime>
@@ -80,43 +81,71 @@ std::string open_port(const std::string& device) {
     return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
 }
 
-std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
-    flush_port(lead_port);
-    io.err << "Move CH selector from Ch 1 to Ch 2\n";
-    const std::optional<int64_t> deadline_us = wait_deadline(wait);
-    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
-    ProgressLine progress(io, "reading");
-    const Received received =
-        receive_from_radio(lead_port, image, give_up, [&](int i) { progress.show(i); });
-    progress.end();
+namespace {
+
+std::string received_words(Received received, const std::string& device, const Wait& wait,
+                           const LineStop& stop) {
     switch (received) {
     case Received::ok:
         return "";
     case Received::cancelled:
         return "the radio did not start sending within " + platform::printable(wait.given) + " s";
     case Received::no_start:
-        return "TIME OUT: the line failed before the radio started sending";
+        return "TIME OUT: " + platform::printable(device) + ": " + line_report(stop, false) +
+               next_step;
     case Received::broken:
-        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) +
-               ": the image stopped arriving";
+        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) + ": " +
+               line_report(stop, false) + next_step;
     case Received::bad_sum:
         return "CHECKSUM ERROR: the image arrived damaged";
     }
     return "";
 }
 
-std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
-    ProgressLine progress(io, "writing");
-    const Sent sent = send_to_radio(
-        lead_port, image, [] {}, [&](int i) { progress.show(i); });
+} // namespace
+
+std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
+    flush_port(lead_port);
+    io.err << "Move CH selector from Ch 1 to Ch 2\n";
+    const std::optional<int64_t> deadline_us = wait_deadline(wait);
+    const auto give_up = [&] { return deadline_us && platform::clock().now_us() >= *deadline_us; };
+    ProgressLine progress(io, "reading");
+    LineStop stop;
+    const Received received = receive_from_radio(
+        lead_port, image, give_up, [&](int i) { progress.show(i); }, &stop);
     progress.end();
-    if (sent == Sent::not_connected) return "NOT CONNECTED: the port could not send to the radio";
+    const std::string why = received_words(received, device, wait, stop);
+    platform::note_wire_outcome(why.empty() ? "read: 70 bytes, the sum right" : why);
+    return why;
+}
+
+std::string noted(const std::string& why, const std::string& note) {
+    const std::string step = next_step;
+    if (!why.ends_with(step)) return why + note;
+    return why.substr(0, why.size() - step.size()) + note + step;
+}
+
+std::string send_image(Io& io, const std::string& device,
+                       std::span<const uint8_t, eeprom_size> image) {
+    ProgressLine progress(io, "writing");
+    LineStop stop;
+    const Sent sent = send_to_radio(
+        lead_port, image, [] {}, [&](int i) { progress.show(i); }, &stop);
+    progress.end();
+    if (sent == Sent::not_connected) {
+        const std::string why = "NOT CONNECTED: " + platform::printable(device) + ": " +
+                                line_report(stop, true) + next_step;
+        platform::note_wire_outcome(why);
+        return why;
+    }
+    platform::note_wire_outcome("written: 70 bytes sent");
     return "";
 }
 
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
                     double split, const char* kind, const BackupLabel& label) {
     const Backup backup = save_backup(image, split, kind, std::time(nullptr), label);
+    platform::note_wire_backup(backup.path);
     if (const std::string reason = describe(backup); !reason.empty())
         complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(reason) << "\n";
     return backup.path;

@@ -8,6 +8,7 @@
 #include "platform/data_home.h"
 #include "platform/dos.h"
 #include "platform/serial.h"
+#include "platform/wire_record.h"
 #include "tui/screen.h"
 
 #include <algorithm>
@@ -49,6 +50,18 @@ std::string device_part(const std::string& device) {
     constexpr size_t longest = 32;
     if (name.size() > longest) name = name.substr(name.size() - longest);
     return name;
+}
+
+// Creates `name` with `text`, only when the name is free. 0, EEXIST or the errno.
+int write_new_file(const std::string& name, const std::string& text) {
+    errno = 0;
+    std::FILE* f = std::fopen(name.c_str(), "wbx");
+    if (!f) return errno;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    if (std::fclose(f) == 0 && written) return 0;
+    platform::remove_file(name.c_str());
+    return err ? err : EIO;
 }
 
 } // namespace
@@ -114,6 +127,43 @@ Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, co
     return {{BackedUp::no_free_name}, "", dir};
 }
 
+std::string wire_record_path(const std::string& backup_path) {
+    const std::string ext = ".ch";
+    const std::string base = backup_path.ends_with(ext)
+                                 ? backup_path.substr(0, backup_path.size() - ext.size())
+                                 : backup_path;
+    return base + ".wire";
+}
+
+Backup save_wire_record(const std::string& text, const std::string& backup, const char* kind,
+                        const BackupLabel& label, std::time_t when) {
+    if (!backups_enabled()) return {{BackedUp::off}, "", ""};
+    if (!backup.empty()) {
+        const std::string name = wire_record_path(backup);
+        const int err = write_new_file(name, text);
+        if (err == 0) return {{BackedUp::ok}, name, backup_dir()};
+        if (err != EEXIST) return {{BackedUp::not_written, err}, "", backup_dir()};
+    }
+    const std::string dir = backup_dir();
+    if (dir.empty()) return {{BackedUp::no_home}, "", ""};
+    std::error_code made, looked;
+    std::filesystem::create_directories(dir, made);
+    if (!std::filesystem::is_directory(dir, looked))
+        return {{BackedUp::dir_not_made, made ? made.value() : looked.value()}, "", dir};
+    const std::tm* local = std::localtime(&when);
+    if (!local) return {{BackedUp::no_local_time}, "", dir};
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+    for (int n = 1; n <= most_per_second; ++n) {
+        const std::string name = wire_record_path(dir + "/" + backup_file_name(stamp, kind, label, n));
+        const int err = write_new_file(name, text);
+        if (err == EEXIST) continue;
+        if (err) return {{BackedUp::not_written, err}, "", dir};
+        return {{BackedUp::ok}, name, dir};
+    }
+    return {{BackedUp::no_free_name}, "", dir};
+}
+
 std::string describe(const Backup& backup) {
     switch (backup.step) {
     case BackedUp::ok:
@@ -137,6 +187,7 @@ std::string back_up_image(std::span<const uint8_t, eeprom_size> image, const cha
                           const Document& doc, const Settings& settings) {
     const Backup backup = save_backup(image, doc.hardware.split, kind, std::time(nullptr),
                                       {"", platform::com_device(settings.com_port)});
+    platform::note_wire_backup(backup.path);
     const std::string reason = describe(backup);
     if (reason.empty()) return backup.path;
     // Left for the rest of the transfer; the main loop writes its own

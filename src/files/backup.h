@@ -57,6 +57,17 @@ std::string backup_file_name(const std::string& stamp, const char* kind, const B
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
                    std::time_t when = std::time(nullptr), const BackupLabel& label = {});
 
+// The record of the line that goes beside a backup: the backup's own name
+// with ".wire" in place of ".ch".
+std::string wire_record_path(const std::string& backup_path);
+
+// Writes the record of a transfer's line, `text`, as a new file in the
+// backup directory: beside `backup` when one was made and that name is
+// free, otherwise named as a backup of `kind` on `label` made `when` would
+// be. An existing file is never replaced.
+Backup save_wire_record(const std::string& text, const std::string& backup, const char* kind,
+                        const BackupLabel& label, std::time_t when = std::time(nullptr));
+
 // What the program hands the transfers: keeps the image that crossed the
 // lead, `kind` "read" or "write", with the current split; when it cannot,
 // the message line says why and the transfer goes on.

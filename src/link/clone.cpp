@@ -1,6 +1,7 @@
 #include "link/clone.h"
 
 #include "link/transfer.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
 #include "tui/waits.h"
 
@@ -13,10 +14,10 @@ constexpr int64_t look_wait_us = 50;
 
 enum class FirstByte { arriving, line_error, cancelled };
 
-FirstByte wait_first_byte(int com_port, const std::function<bool()>& give_up) {
+FirstByte wait_first_byte(int com_port, const std::function<bool()>& give_up, uint16_t& word) {
     auto& port = platform::serial();
     for (uint16_t looks = 0;; ++looks) {
-        const uint16_t word = port.status(com_port);
+        word = port.status(com_port);
         if (word & platform::line_data_ready) return FirstByte::arriving;
         if (word & receive_errors) return FirstByte::line_error;
         if (looks > 10000 && looks % 1200 == 0 && give_up()) return FirstByte::cancelled;
@@ -24,15 +25,43 @@ FirstByte wait_first_byte(int com_port, const std::function<bool()>& give_up) {
     }
 }
 
+std::string byte_of(int index) {
+    return "byte " + std::to_string(index + 1) + " of " + std::to_string(eeprom_size);
+}
+
 } // namespace
+
+std::string line_report(const LineStop& stop, bool sending) {
+    if (sending) return byte_of(stop.index) + " could not be sent within 1 s";
+    std::string errors;
+    const auto error = [&](uint16_t bit, const char* words) {
+        if (stop.word & bit) errors += (errors.empty() ? "" : ", ") + std::string(words);
+    };
+    error(platform::line_framing, "a framing error");
+    error(platform::line_parity, "a parity error");
+    error(platform::line_overrun, "an overrun");
+    if (stop.index < 0) {
+        if (errors.empty()) return "the port stopped answering before any byte came";
+        return errors + " on the line before any byte came";
+    }
+    const std::string after =
+        " after byte " + std::to_string(stop.index) + " of " + std::to_string(eeprom_size);
+    // The port answers at once when the device has gone (a lead pulled out,
+    // the far end closed); a silent radio takes the whole second.
+    if (errors.empty() && stop.waited_us < 1'000'000) return "the line ended" + after;
+    if (errors.empty()) return "no byte came for 1 s" + after;
+    return byte_of(stop.index) + " came with " + errors;
+}
 
 Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
                             const std::function<bool()>& give_up,
-                            const std::function<void(int index)>& progress) {
-    switch (wait_first_byte(com_port, give_up)) {
+                            const std::function<void(int index)>& progress, LineStop* stop) {
+    uint16_t first = 0;
+    switch (wait_first_byte(com_port, give_up, first)) {
     case FirstByte::cancelled:
         return Received::cancelled;
     case FirstByte::line_error:
+        if (stop) *stop = {-1, first};
         return Received::no_start;
     case FirstByte::arriving:
         break;
@@ -44,8 +73,12 @@ Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
     progress(0);
     // Only `progress` runs between two bytes: the radio does not wait.
     for (int i = 1; i < int(eeprom_size); ++i) {
+        const int64_t asked_us = platform::clock().now_us();
         const uint16_t word = port.receive(com_port);
-        if (word & receive_errors) return Received::broken;
+        if (word & receive_errors) {
+            if (stop) *stop = {i, word, platform::clock().now_us() - asked_us};
+            return Received::broken;
+        }
         image[size_t(i)] = uint8_t(word);
         progress(i);
     }
@@ -54,7 +87,7 @@ Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
 
 Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
                    const std::function<void()>& starting,
-                   const std::function<void(int index)>& progress) {
+                   const std::function<void(int index)>& progress, LineStop* stop) {
     // The radio needs a second after the switch sequence before the first byte.
     delay(1000);
     starting();
@@ -62,8 +95,11 @@ Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
     for (int i = 0; i < int(eeprom_size); ++i) {
         // The radio stores each byte before it can take the next.
         delay(20);
-        if (port.send(com_port, image[size_t(i)]) & platform::line_timeout)
+        const uint16_t word = port.send(com_port, image[size_t(i)]);
+        if (word & platform::line_timeout) {
+            if (stop) *stop = {i, word};
             return Sent::not_connected;
+        }
         progress(i);
     }
     return Sent::ok;

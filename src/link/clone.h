@@ -8,6 +8,22 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+
+// Where a transfer stopped on the line: the index of the byte it was at (-1
+// while waiting for the first) and the status word the port answered.
+struct LineStop {
+    int index = -1;
+    uint16_t word = 0;
+    int64_t waited_us = 0; // how long the port took to answer
+};
+
+// What the line reported where the transfer stopped, for a person: "no byte
+// came for 1 s after byte 30 of 70".
+std::string line_report(const LineStop& stop, bool sending);
+
+// The words that follow a failed transfer's reason: the next step to take.
+inline constexpr const char* next_step = "; try rq540 doctor";
 
 enum class Received {
     ok,        // all 70 bytes, and byte 69 is their sum
@@ -21,9 +37,11 @@ enum class Received {
 // takes its 70 bytes into `image`. While waiting, `give_up` is asked on every
 // 1,200th look once 10,000 looks have passed; `progress` is told the index of
 // each byte stored, 0 to 69.
+// `stop`, when given, is told where a failed read stopped.
 Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
                             const std::function<bool()>& give_up,
-                            const std::function<void(int index)>& progress);
+                            const std::function<void(int index)>& progress,
+                            LineStop* stop = nullptr);
 
 enum class Sent {
     ok,
@@ -32,7 +50,7 @@ enum class Sent {
 
 // Pauses a second, tells `starting`, then sends the 70 bytes, each after a
 // pause of 20 ms; `progress` is told the index of each byte sent. Stops at
-// the first byte that could not be sent.
+// the first byte that could not be sent, and tells `stop` where.
 Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
                    const std::function<void()>& starting,
-                   const std::function<void(int index)>& progress);
+                   const std::function<void(int index)>& progress, LineStop* stop = nullptr);

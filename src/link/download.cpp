@@ -4,7 +4,9 @@
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
+#include "platform/wire_record.h"
 #include "tui/box.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 void download(Document& doc, const Settings& settings, const TransferWatch& watch) {
@@ -17,8 +19,10 @@ void download(Document& doc, const Settings& settings, const TransferWatch& watc
     if (!operator_ready(8, settings.menu3_atr,
                         {" Switch OFF, select Ch 6, and while holding",
                          " PTT Switch, switch back ON and select Ch 1.",
-                         " Release PTT Switch, then press [SPACE]."}))
+                         " Release PTT Switch, then press [SPACE]."})) {
+        platform::note_wire_outcome("cancelled at the switch sequence");
         return;
+    }
 
     if (watch.starting) watch.starting();
     flush_port(settings.com_port);
@@ -43,9 +47,14 @@ void download(Document& doc, const Settings& settings, const TransferWatch& watc
         box.rowcol(6, spinner_column);
         box.printf("(%c)", spinner());
     };
-    if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress) ==
+    LineStop stop;
+    if (send_to_radio(settings.com_port, doc.eeprom_data, starting, progress, &stop) ==
         Sent::not_connected) {
-        if (watch.ended) watch.ended("NOT CONNECTED");
+        const std::string reason =
+            platform::com_device(settings.com_port) + ": " + line_report(stop, true) + next_step;
+        platform::note_wire_outcome("NOT CONNECTED: " + reason);
+        const zReasonLine why(reason, settings.msg_atr);
+        if (watch.ended) watch.ended("NOT CONNECTED: " + reason);
         chirp();
         box.hilite();
         box.rowcol(3, 6);
@@ -54,6 +63,7 @@ void download(Document& doc, const Settings& settings, const TransferWatch& watc
         wait();
         return;
     }
+    platform::note_wire_outcome("written: 70 bytes sent");
     if (watch.ended) watch.ended("");
     show_success(box, 6, settings.download_atr);
 }

@@ -6,9 +6,11 @@
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/wire_record.h"
 #include "radio/channel_list.h"
 #include "tui/box.h"
 #include "tui/button.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 #include <algorithm>
@@ -24,6 +26,11 @@ using Image = std::array<uint8_t, eeprom_size>;
 bool esc_pressed() {
     auto& con = platform::console();
     return con.key_waiting() != 0 && con.read_key() == key::esc;
+}
+
+// What the line reported, on the message line beside the box.
+std::string line_reason(const Settings& settings, const LineStop& stop) {
+    return platform::com_device(settings.com_port) + ": " + line_report(stop, false) + next_step;
 }
 
 void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
@@ -52,8 +59,10 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     if (!operator_ready(10, settings.menu_atr,
                         {"Switch OFF, select Ch 6, and while holding",
                          "PTT Switch, switch back ON and select Ch 1.",
-                         "Release PTT Switch, then press [SPACE]."}))
+                         "Release PTT Switch, then press [SPACE]."})) {
+        platform::note_wire_outcome("cancelled at the switch sequence");
         return false;
+    }
 
     if (watch.starting) watch.starting();
     const auto ended = [&](const std::string& failure) {
@@ -84,13 +93,18 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
             box.printf("(%c)", spinner());
         }
     };
-    const Received received = receive_from_radio(settings.com_port, image, esc_pressed, progress);
+    LineStop stop;
+    const Received received =
+        receive_from_radio(settings.com_port, image, esc_pressed, progress, &stop);
     switch (received) {
     case Received::cancelled:
+        platform::note_wire_outcome("cancelled while waiting for the radio");
         ended("CANCELLED");
         return false;
-    case Received::no_start:
-        ended("TIME OUT");
+    case Received::no_start: {
+        platform::note_wire_outcome("TIME OUT: " + line_reason(settings, stop));
+        ended("TIME OUT: " + line_reason(settings, stop));
+        const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         chirp();
         box.hilite();
         box.rowcol(3, 1);
@@ -98,10 +112,13 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         box.focus(3, 12);
         wait();
         return false;
+    }
     case Received::broken: {
+        platform::note_wire_outcome("CHECK THE LEAD IS CONNECTED: " + line_reason(settings, stop));
+        const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         char port_line[24];
         std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
-        ended(std::string("CHECK THE LEAD IS ") + port_line);
+        ended(std::string("CHECK THE LEAD IS ") + port_line + ": " + line_reason(settings, stop));
         show_failure(box, "CHECK THE LEAD IS", port_line);
         return false;
     }
@@ -115,6 +132,9 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     box.rowcol(5, spinner_column + 4);
     box.printf("100%%");
 
+    platform::note_wire_outcome(received == Received::ok
+                                    ? "read: 70 bytes, the sum right"
+                                    : "CHECKSUM ERROR: 70 bytes, the sum wrong");
     if (received == Received::bad_sum) {
         ended("CHECKSUM ERROR");
         show_failure(box, "CHECKSUM ERROR");

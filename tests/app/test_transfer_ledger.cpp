@@ -75,7 +75,8 @@ TEST_F(ScreenLedgerTest, ReadsAndWritesAreRecordedWithTheirOutcome) {
     const Record& write = *transfers[1].result;
     EXPECT_EQ(write.action, action_write);
     EXPECT_EQ(write.outcome, outcome_failed);
-    EXPECT_EQ(write.reason, "NOT CONNECTED");
+    EXPECT_EQ(write.reason, "NOT CONNECTED: /dev/ttyUSB4: byte 11 of 70 could not be sent within 1 s; "
+                            "try rq540 doctor");
     EXPECT_EQ(write.file, "PLAN.CH");
     EXPECT_EQ(write.image.size(), eeprom_size);
 }

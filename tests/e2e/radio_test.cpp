@@ -146,6 +146,17 @@ TEST(Radio, AFailedReadShowsWhyAndKeepsTheData) {
         if (f.shown.front() == "CHECK THE LEAD IS") {
             EXPECT_TRUE(s.wait_text("CONNECTED TO COM1"));
         }
+        // A failure of the line says on the message line what the line did,
+        // and the next step.
+        if (f.shown.back() == "CHECK THE LEAD IS") {
+            EXPECT_TRUE(s.wait_until(
+                [](const auto& rows) {
+                    return rows.size() > 24 && rows[24].starts_with("  ") &&
+                           rows[24].find("; try rq540 doctor") != std::string::npos;
+                },
+                "the reason on row 24"))
+                << s.row(24);
+        }
         s.keys({"Enter"});
         ASSERT_TRUE(
             s.wait_until([&](const auto& rows) { return !showing(rows); }, "the box closed"));

@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write probe log receipt"
+    local commands="show check diff export-csv import-csv read write probe log receipt doctor wire"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -27,6 +27,8 @@ _rq540() {
     probe) options="--port --loopback --json --help" ;;
     log) options="--radio --since --until --failed --check --json --help" ;;
     receipt) options="--record --all --json --help" ;;
+    doctor) options="--port --loopback --root --json --help" ;;
+    wire) options="--help" ;;
     *) return ;;
     esac
 
@@ -50,15 +52,23 @@ _rq540() {
         COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
+    --root)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
+        return
+        ;;
     esac
 
-    if [[ $cur == -* || $command == probe || $command == log || $command == receipt ]]; then
+    if [[ $cur == -* || $command == probe || $command == log || $command == receipt ||
+          $command == doctor ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
 
-    # import-csv reads a CSV file first; everything else names data files.
+    # import-csv reads a CSV file first; wire a record of the line;
+    # everything else names data files.
     local pattern='!*.[cC][hH]'
+    [[ $command == wire ]] && pattern='!*.wire'
     if [[ $command == import-csv ]]; then
         local i operands=0
         for ((i = 2; i < COMP_CWORD; i++)); do
