@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -89,24 +90,42 @@ std::string backup_file_name(const std::string& stamp, const char* kind, const B
     return name + ".ch";
 }
 
-Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
-                   std::time_t when, const BackupLabel& label) {
-    if (!backups_enabled()) return {{BackedUp::off}, "", ""};
-    const std::string dir = backup_dir();
-    if (dir.empty()) return {{BackedUp::no_home}, "", ""};
+namespace {
 
+// The backup directory, made with its parents, and the second `when` as a
+// name's stamp; or why there is none (a Backup that failed).
+struct Place {
+    std::optional<Backup> failed;
+    std::string dir;
+    std::string stamp;
+};
+
+Place backup_place(std::time_t when) {
+    const std::string dir = backup_dir();
+    if (dir.empty()) return {Backup{{BackedUp::no_home}, "", ""}, "", ""};
     std::error_code made, looked;
     std::filesystem::create_directories(dir, made);
     if (!std::filesystem::is_directory(dir, looked))
-        return {{BackedUp::dir_not_made, made ? made.value() : looked.value()}, "", dir};
-
+        return {Backup{{BackedUp::dir_not_made, made ? made.value() : looked.value()}, "", dir},
+                dir, ""};
     const std::tm* local = std::localtime(&when);
-    if (!local) return {{BackedUp::no_local_time}, "", dir};
+    if (!local) return {Backup{{BackedUp::no_local_time}, "", dir}, dir, ""};
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+    return {std::nullopt, dir, stamp};
+}
+
+} // namespace
+
+Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
+                   std::time_t when, const BackupLabel& label) {
+    if (!backups_enabled()) return {{BackedUp::off}, "", ""};
+    const Place place = backup_place(when);
+    if (place.failed) return *place.failed;
+    const std::string& dir = place.dir;
 
     for (int n = 1; n <= most_per_second; ++n) {
-        const std::string name = dir + "/" + backup_file_name(stamp, kind, label, n);
+        const std::string name = dir + "/" + backup_file_name(place.stamp, kind, label, n);
         // Created only when the name is free, the file holds the name until
         // the written one is renamed over it; another program running at the
         // same moment cannot take it.
@@ -144,18 +163,12 @@ Backup save_wire_record(const std::string& text, const std::string& backup, cons
         if (err == 0) return {{BackedUp::ok}, name, backup_dir()};
         if (err != EEXIST) return {{BackedUp::not_written, err}, "", backup_dir()};
     }
-    const std::string dir = backup_dir();
-    if (dir.empty()) return {{BackedUp::no_home}, "", ""};
-    std::error_code made, looked;
-    std::filesystem::create_directories(dir, made);
-    if (!std::filesystem::is_directory(dir, looked))
-        return {{BackedUp::dir_not_made, made ? made.value() : looked.value()}, "", dir};
-    const std::tm* local = std::localtime(&when);
-    if (!local) return {{BackedUp::no_local_time}, "", dir};
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+    const Place place = backup_place(when);
+    if (place.failed) return *place.failed;
+    const std::string& dir = place.dir;
     for (int n = 1; n <= most_per_second; ++n) {
-        const std::string name = wire_record_path(dir + "/" + backup_file_name(stamp, kind, label, n));
+        const std::string name =
+            wire_record_path(dir + "/" + backup_file_name(place.stamp, kind, label, n));
         const int err = write_new_file(name, text);
         if (err == EEXIST) continue;
         if (err) return {{BackedUp::not_written, err}, "", dir};
