@@ -3,8 +3,8 @@
 //
 // Input: the file's bytes.
 //
-// Properties: a file is taken exactly when it holds at least the 70 bytes of
-// an image, and then byte for byte; what it decodes to is data the program
+// Properties: a file is taken exactly when it holds the 70 bytes of an image
+// and no more than a data file's 78, and then byte for byte; what it decodes to is data the program
 // can show (every choice within its table, frequencies within the band);
 // once encoded, the data come back the same from every further encoding,
 // with a right sum; the channel list, the header and the printed report draw it
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reading.screen.key(key::esc); // a message box, if any, is answered
         taken = disc_read(doc, settings, "RADIO.CH");
     }
-    fuzz::check(taken == (size >= eeprom_size), "a file taken or refused by the wrong rule");
+    fuzz::check(taken == (size >= eeprom_size && size <= data_file_size),
+                "a file taken or refused by the wrong rule");
     if (!taken) return 0;
     fuzz::check(std::memcmp(doc.eeprom_data.data(), data, eeprom_size) == 0,
                 "the image is not the file's first 70 bytes");

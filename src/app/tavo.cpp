@@ -2,10 +2,12 @@
 
 #include "app/config_menu.h"
 #include "app/screen.h"
+#include "app/transfer_ledger.h"
 #include "files/backup.h"
 #include "screens/files/backup_line.h"
 #include "screens/files/criterr.h"
 #include "files/files.h"
+#include "files/wire_recording.h"
 #include "screens/files/disc.h"
 #include "screens/help/help.h"
 #include "screens/transfers/dump.h"
@@ -26,6 +28,7 @@
 #include "tui/criterr.h"
 #include "tui/eq.h"
 #include "tui/notice.h"
+#include "tui/reason_line.h"
 #include "tui/rtc.h"
 #include "tui/ztui.h"
 
@@ -145,10 +148,7 @@ bool quit_confirmed(const Document& doc, const Settings& settings) {
 }
 
 void load_start_file(Document& doc, const Settings& settings) {
-    if (disc_read(doc, settings, doc.curr_file))
-        doc.extract(doc.eeprom_data);
-    else
-        std::strcpy(doc.curr_file, "noname.ch");
+    if (!open_file(doc, settings, doc.curr_file)) std::strcpy(doc.curr_file, "noname.ch");
 }
 
 void screen_event(Document& doc, const Settings& settings, zEvent& e, int& redraw_message_line) {
@@ -176,7 +176,29 @@ void option_help(int code) {
 
 enum class After { go_on, quit, rebuild };
 
-After run_command(Document& doc, Settings& settings, int code) {
+// A RADIO transfer with its backup and its records; false when the ledger
+// could not be written, which the message line then says until the next event.
+bool transfer(Document& doc, const Settings& settings, bool read) {
+    const auto back_up = [&](std::span<const uint8_t, eeprom_size> image) {
+        return back_up_image(image, read ? "read" : "write", doc, settings);
+    };
+    std::string failure;
+    {
+        const WireRecording wire;
+        ScreenLedger ledger(settings, read ? action_read : action_write, read ? "" : doc.curr_file);
+        const TransferWatch watch = ledger.watch(back_up);
+        if (read)
+            upload(doc, settings, watch);
+        else
+            download(doc, settings, watch);
+        failure = ledger.failure();
+    }
+    // After the ledger's own line during the transfer is gone.
+    show_reason(failure, settings.msg_atr);
+    return failure.empty();
+}
+
+After run_command(Document& doc, Settings& settings, int code, int& keep_message_line) {
     switch (code) {
     case cmd_open:
         disc_load(doc, settings);
@@ -194,14 +216,8 @@ After run_command(Document& doc, Settings& settings, int code) {
         edit_hardware(doc, settings);
         break;
     case cmd_upload:
-        upload(doc, settings, [&](std::span<const uint8_t, eeprom_size> image) {
-            back_up_image(image, "read", doc, settings);
-        });
-        break;
     case cmd_download:
-        download(doc, settings, [&](std::span<const uint8_t, eeprom_size> image) {
-            back_up_image(image, "write", doc, settings);
-        });
+        keep_message_line = !transfer(doc, settings, code == cmd_upload);
         break;
     case cmd_info:
         show_information(settings);
@@ -334,7 +350,8 @@ int tavo(Document& doc, Settings& settings) {
             continue;
         }
         hide_cursor();
-        const After after = run_command(doc, settings, code);
+        int keep_message_line = 0;
+        const After after = run_command(doc, settings, code, keep_message_line);
         show_cursor(doc);
         if (after == After::rebuild) {
             re_start = 1;
@@ -342,6 +359,6 @@ int tavo(Document& doc, Settings& settings) {
         }
         if (after == After::quit && quit_confirmed(doc, settings)) return 1;
         disp_params(doc, settings);
-        redraw_message_line = 1;
+        redraw_message_line = !keep_message_line;
     }
 }

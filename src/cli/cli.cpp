@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
+#include "files/wire_recording.h"
 #include "platform/printable.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -26,11 +28,16 @@ constexpr const char* help_text =
     "  write --port DEV FILE.ch          write a data file into the radio\n"
     "        [--verify] [--repeat]       (read it back; one radio after another)\n"
     "  probe --port DEV [--loopback]     whether the port and the lead would serve\n"
+    "  log [--check]                     the transfers the ledger holds\n"
+    "  receipt TAG                       the change report of one radio\n"
+    "  doctor [--port DEV] [--root DIR]  every serial device and what stops a transfer\n"
+    "  wire FILE.wire                    a transfer's record of the line, as a table\n"
     "  fleet PLAN.ch --roster R.csv      a roster of radios over several leads at\n"
     "        --port DEV [--port DEV...]  once, each read, written and read back\n"
     "\n"
-    "With --json, show, check, diff, import-csv, read, write and probe write\n"
-    "JSON on standard output instead of sentences, with the same exit status.\n"
+    "With --json, show, check, diff, import-csv, read, write, probe, log,\n"
+    "receipt and doctor write JSON on standard output instead of sentences,\n"
+    "with the same exit status.\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
     "\n"
@@ -39,7 +46,8 @@ constexpr const char* help_text =
     "  1  check found a fault, diff or write --verify a difference, a radio of\n"
     "     write --repeat failed, or import-csv refused the CSV\n"
     "  2  usage error\n"
-    "  3  a file could not be read or written, or exists without --force\n"
+    "  3  a file could not be read or written, or exists without --force, or\n"
+    "     the ledger could not be written or read\n"
     "  4  a transfer failed: the port, the lead or the radio\n";
 
 struct Command {
@@ -47,7 +55,7 @@ struct Command {
     int (*run)(std::span<const std::string> args, Io& io);
 };
 
-constexpr std::array<Command, 9> commands = {{
+constexpr std::array<Command, 13> commands = {{
     {"show", run_show},
     {"check", run_check},
     {"diff", run_diff},
@@ -56,6 +64,10 @@ constexpr std::array<Command, 9> commands = {{
     {"read", run_read},
     {"write", run_write},
     {"probe", run_probe},
+    {"log", run_log},
+    {"receipt", run_receipt},
+    {"doctor", run_doctor},
+    {"wire", run_wire},
     {"fleet", run_fleet},
 }};
 
@@ -84,8 +96,16 @@ int rq540(std::span<const std::string> args, Io& io) {
         io.out << "rq540 " << TAVO_VERSION << "\n";
         return exit_ok;
     }
-    for (const Command& c : commands)
-        if (args[0] == c.name) return c.run(args.subspan(1), io);
+    for (const Command& c : commands) {
+        if (args[0] != c.name) continue;
+        // The transfers keep a record of the line; probe and doctor only look.
+        std::optional<WireRecording> wire;
+        if (c.name == "read" || c.name == "write" || c.name == "diff")
+            wire.emplace([&](const std::string& why) {
+                complain(io, c.name) << "RECORD NOT SAVED: " << platform::printable(why) << "\n";
+            });
+        return c.run(args.subspan(1), io);
+    }
     io.err << "rq540: unknown command " << platform::printable(args[0])
            << "\nTry 'rq540 --help'.\n";
     return exit_usage;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/cli.h"
+#include "cli/reply.h"
 #include "files/file_io.h"
 
 #include <ostream>
@@ -17,7 +18,15 @@ int run_import_csv(std::span<const std::string> args, Io& io);
 int run_read(std::span<const std::string> args, Io& io);
 int run_write(std::span<const std::string> args, Io& io);
 int run_probe(std::span<const std::string> args, Io& io);
+int run_log(std::span<const std::string> args, Io& io);
+int run_receipt(std::span<const std::string> args, Io& io);
+int run_doctor(std::span<const std::string> args, Io& io);
+int run_wire(std::span<const std::string> args, Io& io);
 int run_fleet(std::span<const std::string> args, Io& io);
+
+// probe's checks of `device`, a line each on the reply's io.out or one
+// object; its exit status.
+int probe_port(const Reply& reply, const std::string& device, bool loopback);
 
 // io.err after the head of a message from `command`: "rq540 read: ".
 std::ostream& complain(Io& io, std::string_view command);

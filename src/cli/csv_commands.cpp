@@ -1,10 +1,10 @@
 // rq540 export-csv and import-csv: channel plans to and from other programs.
-#include "cli/chirp_csv.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/json.h"
 #include "cli/options.h"
 #include "cli/reply.h"
+#include "files/chirp_csv.h"
 #include "files/files.h"
 #include "model/channels.h"
 #include "model/document.h"
@@ -14,9 +14,14 @@
 #include "platform/dos.h"
 #include "platform/printable.h"
 
+#include <charconv>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <set>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -42,37 +47,48 @@ constexpr const char* export_help =
     "--force (the other files are still exported).\n";
 
 constexpr const char* import_help =
-    "usage: rq540 import-csv IN.csv FILE.ch [--band vhf|uhf] [--force] [--json]\n"
+    "usage: rq540 import-csv IN.csv FILE.ch [--band vhf|uhf] [--first N] [--force]\n"
+    "                        [--json]\n"
     "\n"
     "Makes FILE.ch from the channels of a CSV file with CHIRP's column names\n"
     "(other columns, any column order, a byte-order mark and lines starting\n"
-    "with # are fine). The hardware parameters and the default split come from\n"
-    "FILE.ch as it is, or from the band's defaults with --band. Rows go to the\n"
-    "channels their Location names when every Location is a different number\n"
-    "from 1 to 6, otherwise to CH-1 onwards in the file's order.\n"
+    "with # are fine). Rows go to the channels by their Location, as CHIRP\n"
+    "numbers its memories: Locations 1 to 6 are CH-1 to CH-6, and a Location\n"
+    "without a row is a channel not in use (nothing is moved up). A row at\n"
+    "Location 0, where a new CHIRP file keeps its default memory, is left out\n"
+    "with a note; a row past Location 6 refuses the file. --first N takes\n"
+    "Locations N to N+5 instead (--first 0 for a file that counts from 0) and\n"
+    "leaves every other row out with a note. A CSV without a Location column\n"
+    "fills CH-1 onwards in the file's order.\n"
+    "\n"
+    "The hardware parameters and the default split come from FILE.ch as it is,\n"
+    "or from the band's defaults with --band. Without either, the band is the\n"
+    "one that every frequency of the rows taken lies in; --band is needed only\n"
+    "when they do not lie in one, and the message says which rows lie where.\n"
+    "A CSV whose frequencies all lie in the other band than an existing FILE.ch\n"
+    "is refused unless --band says so.\n"
     "\n"
     "Every frequency must lie in the file's band and is moved to the channel\n"
     "raster as the program does. A row the radio cannot hold is refused with its\n"
     "line number: a tone not among the 38 CTCSS tones, a code not among the 104\n"
-    "DCS codes, a channel that mixes CTCSS and DCS, a seventh channel. Duplex off\n"
-    "inhibits the transmitter, which then gets receive plus the default split.\n"
+    "DCS codes, a channel that mixes CTCSS and DCS, a Location that is no whole\n"
+    "number or comes twice, a seventh channel. Duplex off inhibits the\n"
+    "transmitter, which then gets receive plus the default split.\n"
     "Name, Mode, TStep, Skip, Power and Comment are not read: the radio cannot\n"
-    "hold them.\n"
+    "hold them, and a note says once that the names are not kept.\n"
     "FILE.ch is written only when the whole CSV is acceptable, and an existing\n"
     "FILE.ch is replaced only with --force. IN.csv may be - for standard input,\n"
     "or a pipe; one larger than 64 KiB is refused.\n"
     "\n"
     "--band vhf|uhf  start from the band's default hardware parameters\n"
+    "--first N       Locations N to N+5 are CH-1 to CH-6 (N from 0)\n"
     "--force         replace FILE.ch when it exists\n"
     "--json          one JSON object on standard output instead, with the notes\n"
     "                and the refusals, each with its line (see rq540(1))\n"
     "\n"
-    "Exit status: 0 written, 1 the CSV was refused, 2 usage error, 3 a file could\n"
-    "not be read or written (IN.csv a directory or a device, or too large), or\n"
-    "FILE.ch exists without --force.\n";
-
-// A CSV for six channels is far smaller; a larger input is no channel list.
-constexpr size_t csv_limit = 64 * 1024;
+    "Exit status: 0 written, 1 the CSV was refused (a band it does not tell\n"
+    "included), 2 usage error, 3 a file could not be read or written (IN.csv a\n"
+    "directory or a device, or too large), or FILE.ch exists without --force.\n";
 
 // Why the CSV could not be taken, or nullptr when it was read.
 const char* csv_unread(platform::Input read) {
@@ -146,6 +162,44 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
     return status;
 }
 
+// The CSV's reasons, each with its line, and that nothing was written;
+// with --json one object with the reasons and the notes so far.
+int refuse_csv(const Reply& reply, const std::string& csv_path,
+               const std::vector<CsvNote>& refused, const std::vector<CsvNote>& notes) {
+    if (reply.json()) {
+        Json obj = reply.object();
+        obj["written"] = false;
+        obj["refused"] = notes_json(refused);
+        obj["notes"] = notes_json(notes);
+        put_text(obj, "error", "nothing written");
+        reply.send(obj);
+        return exit_faults;
+    }
+    Io& io = reply.io();
+    for (const CsvNote& note : refused) {
+        io.err << platform::printable(csv_path) << ":";
+        if (note.line > 0) io.err << note.line << ":";
+        io.err << " " << platform::printable(note.text) << "\n";
+    }
+    complain(io, "import-csv") << "nothing written\n";
+    return exit_faults;
+}
+
+// "vhf" or "uhf", as --band takes it.
+std::string lower_band(int band) {
+    return band == 0 ? "vhf" : "uhf";
+}
+
+// --first: a Location from 0, with room for the five after it.
+std::optional<int> first_location(const std::string& text) {
+    int n;
+    const auto [stop, failed] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (failed != std::errc() || stop != text.data() + text.size() || n < 0 ||
+        n > std::numeric_limits<int>::max() - channel_count)
+        return std::nullopt;
+    return n;
+}
+
 } // namespace
 
 int run_export_csv(std::span<const std::string> args, Io& io) {
@@ -179,7 +233,7 @@ int run_export_csv(std::span<const std::string> args, Io& io) {
 int run_import_csv(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "import-csv";
     std::string error;
-    const auto options = parse_options(args, {"--band"}, {"--force", "--json"}, error);
+    const auto options = parse_options(args, {"--band", "--first"}, {"--force", "--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << import_help;
@@ -201,26 +255,26 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
     Reply reply(io, me, options->has("--json"));
     reply.carry("csv", csv_path);
     reply.carry("file", path);
+    std::optional<int> first;
+    if (const std::string* f = options->value("--first")) {
+        first = first_location(*f);
+        if (!first) return usage_error(io, me, "--first is a whole number from 0, not " + *f);
+    }
     const bool there = path_exists(path);
     if (there && !options->has("--force")) {
         reply.failure(path, "exists; give --force to replace it");
         return exit_file;
     }
     Document doc;
-    if (band < 0) {
-        if (!there) {
-            reply.failure(path, "does not exist to give the hardware parameters; give --band vhf "
-                                "or --band uhf");
-            return exit_file;
-        }
+    if (band >= 0) {
+        doc.hardware.band = int16_t(band);
+        doc.hardware.set_defaults(band);
+    } else if (there) {
         std::string why;
         if (!load_data_file(path, doc, why)) {
             reply.failure(path, why);
             return exit_file;
         }
-    } else {
-        doc.hardware.band = int16_t(band);
-        doc.hardware.set_defaults(band);
     }
 
     std::string text;
@@ -234,33 +288,46 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
         return exit_file;
     }
 
-    const Imported imported = import_csv(text, doc.hardware);
-    if (!imported.refused.empty()) {
-        if (reply.json()) {
-            Json obj = reply.object();
-            obj["written"] = false;
-            obj["refused"] = notes_json(imported.refused);
-            obj["notes"] = notes_json(imported.changed);
-            put_text(obj, "error", "nothing written");
-            reply.send(obj);
-            return exit_faults;
+    const CsvRows rows = place_csv_rows(text, first);
+    // Without --band the rows tell the band, or must not contradict the file's.
+    if (band < 0) {
+        const CsvBand found = csv_band(rows);
+        std::vector<CsvNote> refused = rows.refused;
+        if (!there && found.band < 0) {
+            refused.push_back({0, found.why + "; give --band vhf or --band uhf"});
+            return refuse_csv(reply, csv_path, refused, {});
         }
-        for (const CsvNote& note : imported.refused) {
+        if (there && found.band >= 0 && found.band != doc.hardware.band) {
+            const std::string other = lower_band(found.band);
+            refused.push_back({0, "every frequency lies in the " +
+                                      std::string(freq_opt[size_t(found.band)]) + " band, but " +
+                                      path + " is " + freq_opt[size_t(doc.hardware.band & 1)] +
+                                      "; give --band " + other + " to start from its defaults"});
+            return refuse_csv(reply, csv_path, refused, {});
+        }
+        if (!there) {
+            doc.hardware.band = int16_t(found.band);
+            doc.hardware.set_defaults(found.band);
+        }
+    }
+
+    const Imported imported = import_csv(rows, doc.hardware);
+    // Every note the import gives, in the order they are said.
+    std::vector<CsvNote> notes = rows.left_out;
+    notes.insert(notes.end(), imported.changed.begin(), imported.changed.end());
+    if (rows.names) notes.push_back({0, "the names are not kept: the radio holds none"});
+    if (!imported.refused.empty()) return refuse_csv(reply, csv_path, imported.refused, notes);
+    if (!reply.json())
+        for (const CsvNote& note : notes) {
             io.err << platform::printable(csv_path) << ":";
             if (note.line > 0) io.err << note.line << ":";
             io.err << " " << platform::printable(note.text) << "\n";
         }
-        complain(io, me) << "nothing written\n";
-        return exit_faults;
-    }
-    if (!reply.json())
-        for (const CsvNote& note : imported.changed)
-            io.err << platform::printable(csv_path) << ":" << note.line << ": "
-                   << platform::printable(note.text) << "\n";
 
     doc.globals.chan = imported.chan;
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
-    if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split, platform::AtLink::follow);
+    if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split,
+                                                     platform::AtLink::follow);
         written.step != Written::ok) {
         reply.failure(path, "cannot be written" + because(written));
         return exit_file;
@@ -268,7 +335,7 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
     if (reply.json()) {
         Json obj = reply.object();
         obj["written"] = true;
-        obj["notes"] = notes_json(imported.changed);
+        obj["notes"] = notes_json(notes);
         reply.send(obj);
     }
     return exit_ok;

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/findings_json.h"
+#include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/reply.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* help_text =
     "usage: rq540 diff [--json] A.ch B.ch\n"
-    "       rq540 diff [--json] --port DEV [--wait SECONDS] B.ch\n"
+    "       rq540 diff [--json] --port DEV [--radio TAG] [--wait SECONDS] B.ch\n"
     "       rq540 diff [--json] --against PLAN.ch FILE.ch...\n"
     "\n"
     "Says what differs between the plans of two data files (backups included),\n"
@@ -35,7 +36,10 @@ constexpr const char* help_text =
     "\n"
     "--port DEV       read the radio on DEV first, as read does, and compare\n"
     "                 that with B.ch, without the split (the radio holds none);\n"
-    "                 the image read is kept as a backup\n"
+    "                 the image read is kept as a backup and the read is\n"
+    "                 recorded in the ledger (see rq540 log)\n"
+    "--radio TAG      with --port, the radio's tag for the ledger and the\n"
+    "                 backup's name: 1 to 32 of A-Z a-z 0-9 . _ -\n"
     "--wait SECONDS   with --port, give up when the radio has not started\n"
     "                 sending by then\n"
     "--against PLAN.ch\n"
@@ -47,8 +51,8 @@ constexpr const char* help_text =
     "\n"
     "Exit status: 0 the same plan (every file's, with --against), 1 the plans\n"
     "differ, 2 usage error, 3 a file could not be read or is too short to hold\n"
-    "an image (with --against, the other files are still compared), 4 the read\n"
-    "failed.\n";
+    "an image (with --against, the other files are still compared), or the\n"
+    "ledger could not be written, 4 the read failed.\n";
 
 // One comparison's findings: the lines of diff A B, each headed by `head`
 // when it is given, or the object with `sides`.
@@ -103,7 +107,8 @@ int against(const Reply& reply, const std::string& plan_path, const RadioPlan& p
 int run_diff(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "diff";
     std::string error;
-    const auto options = parse_options(args, {"--port", "--wait", "--against"}, {"--json"}, error);
+    const auto options =
+        parse_options(args, {"--port", "--wait", "--against", "--radio"}, {"--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;
@@ -115,6 +120,10 @@ int run_diff(std::span<const std::string> args, Io& io) {
     Wait wait;
     if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     if (wait.seconds && !device) return usage_error(io, me, "--wait goes with --port");
+    std::string tag;
+    if (!parse_radio_tag(*options, tag))
+        return usage_error(io, me, "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -");
+    if (!tag.empty() && !device) return usage_error(io, me, "--radio goes with --port");
     if (const std::string* plan_path = options->value("--against")) {
         if (device) return usage_error(io, me, "give --port or --against, not both");
         if (options->operands.empty())
@@ -144,17 +153,25 @@ int run_diff(std::span<const std::string> args, Io& io) {
         }
         plans.push_back(*plan);
     }
+    CommandLedger ledger(me, device ? *device : "", tag);
     if (device) {
+        if (!ledger.open(io)) return exit_file;
         const PortRelease release(command_lead());
         Image image{};
-        std::string why = open_port(*device);
-        if (why.empty()) why = receive_image(io, *device, wait, image);
-        if (!why.empty()) {
+        if (std::string why = open_port(*device); !why.empty()) {
             reply.failure(why);
             return exit_transfer;
         }
+        if (!ledger.begin(io, action_read)) return exit_file;
+        if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
+            reply.failure(why);
+            ledger.end(io, outcome_failed, why, {}, "");
+            return ledger.exit_status(exit_transfer);
+        }
         const RadioPlan radio = plan_of_image(image);
-        back_up(io, me, image, default_split(radio.hardware.band), "read");
+        const std::string backup =
+            back_up(io, me, image, default_split(radio.hardware.band), "read", {tag, *device});
+        ledger.end(io, outcome_done, "", image, backup);
         plans.insert(plans.begin(), radio);
     }
 
@@ -162,5 +179,5 @@ int run_diff(std::span<const std::string> args, Io& io) {
     report(reply, found,
            device ? sides(nullptr, options->operands[0])
                   : sides(&options->operands[0], options->operands[1]));
-    return found.differences.empty() ? exit_ok : exit_faults;
+    return ledger.exit_status(found.differences.empty() ? exit_ok : exit_faults);
 }

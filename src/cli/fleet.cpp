@@ -7,6 +7,7 @@
 #include "cli/reply.h"
 #include "cli/roster.h"
 #include "cli/transfers.h"
+#include "ledger/record.h"
 #include "link/radio.h"
 #include "platform/clock.h"
 #include "platform/printable.h"

@@ -79,7 +79,7 @@ struct Lane final : TransferObserver {
     std::string device;
     Lead lead;
     Stage stage = Stage::idle;
-    std::unique_ptr<Transfer> transfer;
+    std::unique_ptr<CloneTransfer> transfer;
     Image before{}, back{};
     const RosterRow* row = nullptr;
     std::optional<std::string> reserved; // the tag its next radio takes (r N)
@@ -93,6 +93,10 @@ struct Lane final : TransferObserver {
 namespace {
 bool port_gone(const Lane& lane) {
     return lane.lead.line().status(lane.lead.port) & platform::line_timeout;
+}
+
+BackupLabel label(const Lane& lane) {
+    return {lane.row ? lane.row->tag : "", lane.device};
 }
 } // namespace
 
@@ -240,7 +244,7 @@ void FleetRun::take_tag(Lane& lane, const std::string& tag) {
     tags_[tag] = Tag::busy;
     lane.row = roster_.find(tag);
     const RadioPlan came = plan_of_image(lane.before);
-    const std::string backup = back_up(io_, me, lane.before, default_split(came.hardware.band), "read");
+    const std::string backup = back_up(io_, me, lane.before, default_split(came.hardware.band), "read", label(lane));
     Json fields = Json::object();
     if (backup.empty())
         fields["backup"] = nullptr;
@@ -261,7 +265,7 @@ void FleetRun::take_tag(Lane& lane, const std::string& tag) {
 
 void FleetRun::confirmed(Lane& lane) {
     flush_port(lane.lead);
-    back_up(io_, me, lane.row->image, lane.row->split, "write");
+    back_up(io_, me, lane.row->image, lane.row->split, "write", label(lane));
     lane.stage = Lane::Stage::writing;
     lane.bytes = 0;
     lane.transfer = std::make_unique<ImageWrite>(lane.lead, lane, lane.row->image);
@@ -286,7 +290,7 @@ void FleetRun::read_back(Lane& lane) {
                                 platform::printable(wait_.given) + " s");
     if (r != Received::ok) return failed(lane, std::string("read-back: ") + read_failure(r));
     const RadioPlan got = plan_of_image(lane.back);
-    back_up(io_, me, lane.back, default_split(got.hardware.band), "read");
+    back_up(io_, me, lane.back, default_split(got.hardware.band), "read", label(lane));
     const PlanDifferences compared = compare_plans(plan_of_image(lane.row->image), got);
     if (!compared.differences.empty()) {
         std::string why = "another plan read back:";
@@ -442,7 +446,7 @@ int FleetRun::go() {
                 answers_wanted = true;
             if (!lane->transfer || lane->transfer->ended()) continue;
             busy = true;
-            if (lane->transfer->wants() == Transfer::Wants::read)
+            if (lane->transfer->wants() == CloneTransfer::Wants::read)
                 watched.push_back({lane->lead.serial, lane->lead.port});
             until = std::min(until, lane->transfer->deadline_us());
         }

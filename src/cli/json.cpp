@@ -22,7 +22,9 @@ std::string replaced(std::string_view bytes) {
     return out;
 }
 
-std::string hex(std::string_view bytes) {
+} // namespace
+
+std::string hex_text(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -33,15 +35,13 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
-} // namespace
-
 void put_text(Json& obj, const std::string& key, std::string_view bytes) {
     if (valid_utf8(bytes)) {
         obj[key] = std::string(bytes);
         return;
     }
     obj[key] = replaced(bytes);
-    obj[key + "_hex"] = hex(bytes);
+    obj[key + "_hex"] = hex_text(bytes);
 }
 
 Json json_text(std::string_view bytes) {

@@ -21,5 +21,8 @@ void put_text(Json& obj, const std::string& key, std::string_view bytes);
 // inside arrays, where no companion field can stand).
 Json json_text(std::string_view bytes);
 
+// The bytes in lower-case hexadecimal, as the _hex fields hold them.
+std::string hex_text(std::string_view bytes);
+
 // One object on one line, as every --json command writes them.
 void write_json_line(std::ostream& out, const Json& obj);

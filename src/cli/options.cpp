@@ -1,8 +1,6 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 const std::string* Options::value(const std::string& name) const {
     const auto it = values.find(name);
@@ -56,15 +54,4 @@ std::optional<Options> parse_options(std::span<const std::string> args,
         }
     }
     return options;
-}
-
-std::optional<double> parse_number(const std::string& text) {
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    // from_chars takes a minus sign only.
-    if (begin != end && *begin == '+') ++begin;
-    double value;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-    return value;
 }

@@ -2,6 +2,9 @@
 // operands.
 #pragma once
 
+// The option values that are numbers are read with parse_number.
+#include "model/number.h"
+
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -27,7 +30,3 @@ struct Options {
 std::optional<Options> parse_options(std::span<const std::string> args,
                                      std::initializer_list<const char*> with_value,
                                      std::initializer_list<const char*> flags, std::string& error);
-
-// A finite decimal number with an optional sign ("-2.5", "+0.6"), as option
-// values and CSV fields hold them.
-std::optional<double> parse_number(const std::string& text);

@@ -184,22 +184,9 @@ Json findings_json(const Reply& reply, const Findings& found) {
 
 } // namespace
 
-int run_probe(std::span<const std::string> args, Io& io) {
-    constexpr const char* me = "probe";
-    std::string error;
-    const auto options = parse_options(args, {"--port"}, {"--loopback", "--json"}, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    const std::string* device = options->value("--port");
-    if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
-    Reply reply(io, me, options->has("--json"));
-    reply.carry("port", *device);
-
+int probe_port(const Reply& reply, const std::string& device, bool loopback) {
     const PortRelease release(command_lead());
-    const platform::PortResult opened = open_cloning_port(command_lead(), *device);
+    const platform::PortResult opened = open_cloning_port(command_lead(), device);
     // The reason says how far the opening went.
     using platform::PortFault;
     Findings found;
@@ -224,11 +211,27 @@ int run_probe(std::span<const std::string> args, Io& io) {
     if (found.stage == Stage::held) {
         if (platform::serial().has_modem_lines(command_lead().port)) found.modem = opened.word;
         found.dsr = (opened.word & platform::modem_dsr) != 0;
-        if (options->has("--loopback")) found.loopback = loop_back();
+        if (loopback) found.loopback = loop_back();
     }
     if (reply.json())
         reply.send(findings_json(reply, found));
     else
-        write_findings(io.out, found);
+        write_findings(reply.io().out, found);
     return found.serves() ? exit_ok : exit_transfer;
+}
+
+int run_probe(std::span<const std::string> args, Io& io) {
+    constexpr const char* me = "probe";
+    std::string error;
+    const auto options = parse_options(args, {"--port"}, {"--loopback", "--json"}, error);
+    if (!options) return usage_error(io, me, error);
+    if (options->help) {
+        io.out << help_text;
+        return exit_ok;
+    }
+    const std::string* device = options->value("--port");
+    if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
+    Reply reply(io, me, options->has("--json"));
+    reply.carry("port", *device);
+    return probe_port(reply, *device, options->has("--loopback"));
 }

@@ -5,6 +5,7 @@
 #include "cli/data_file.h"
 #include "cli/findings_json.h"
 #include "cli/image_fields.h"
+#include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/reply.h"
@@ -28,8 +29,8 @@
 namespace {
 
 constexpr const char* read_help =
-    "usage: rq540 read --port DEV -o FILE.ch [--split MHZ] [--wait SECONDS] [--force]\n"
-    "                  [--json]\n"
+    "usage: rq540 read --port DEV -o FILE.ch [--radio TAG] [--split MHZ] [--wait SECONDS]\n"
+    "                  [--force] [--json]\n"
     "\n"
     "Reads the radio's memory image over the cloning lead on DEV, as RADIO, UPLOAD\n"
     "does: set the radio up for sending first, run the command, then move the\n"
@@ -40,6 +41,8 @@ constexpr const char* read_help =
     "\n"
     "--port DEV       the serial device of the lead, for example /dev/ttyUSB0\n"
     "-o FILE.ch       the data file to write\n"
+    "--radio TAG      the radio's tag for the ledger and the backup's name: 1 to 32\n"
+    "                 of A-Z a-z 0-9 . _ -\n"
     "--split MHZ      the default split to store, -99.9 to 99.9\n"
     "--wait SECONDS   give up when the radio has not started sending by then\n"
     "                 (without it the command waits until interrupted)\n"
@@ -47,14 +50,17 @@ constexpr const char* read_help =
     "--json           one JSON object on standard output instead of the\n"
     "                 messages: the file, the backup or the error (see rq540(1))\n"
     "\n"
+    "The transfer is recorded in the ledger (see rq540 log).\n"
+    "\n"
     "Exit status: 0 read and written, 2 usage error, 3 FILE.ch exists without\n"
-    "--force or could not be written, 4 the port, the lead or the radio failed:\n"
+    "--force or could not be written, or the ledger could not be written, 4 the\n"
+    "port, the lead or the radio failed:\n"
     "PROBLEM WITH COM PORT (with the reason, as for write), TIME OUT, CHECK THE\n"
     "LEAD IS CONNECTED, CHECKSUM ERROR.\n";
 
 constexpr const char* write_help =
-    "usage: rq540 write --port DEV [--force] FILE.ch [--verify [--wait SECONDS]] [--repeat]\n"
-    "                   [--json]\n"
+    "usage: rq540 write --port DEV [--radio TAG] [--force] FILE.ch\n"
+    "                   [--verify [--wait SECONDS]] [--repeat] [--json]\n"
     "\n"
     "Writes FILE.ch into the radio over the cloning lead on DEV, as RADIO,\n"
     "DOWNLOAD does: set the radio up for receiving first, then run the command.\n"
@@ -68,6 +74,8 @@ constexpr const char* write_help =
     "nothing is sent.\n"
     "\n"
     "--port DEV       the serial device of the lead, for example /dev/ttyUSB0\n"
+    "--radio TAG      the radio's tag for the ledger and the backups' names: 1 to\n"
+    "                 32 of A-Z a-z 0-9 . _ - (not with --repeat)\n"
     "--force          send a 70- or 78-byte file with faults as the full screen\n"
     "                 would after loading it (frequencies clamped to the band\n"
     "                 and snapped to the raster, tones past their tables off),\n"
@@ -88,15 +96,18 @@ constexpr const char* write_help =
     "                 summary, with the outcome, the differences and the error\n"
     "                 (see rq540(1))\n"
     "\n"
+    "The write and the read-back are recorded in the ledger (see rq540 log).\n"
+    "\n"
     "Exit status: 0 written (and verified), 1 the radio gave back another plan\n"
     "(the differences on standard output) or, with --repeat, a radio failed,\n"
     "2 usage error, 3 FILE.ch could not be read, is not a data file, or has\n"
-    "faults (without --force), 4 the port, the lead or the radio failed: PROBLEM\n"
-    "WITH COM PORT (with the reason: no such device, permission denied, not a\n"
-    "serial device, in use by another program, your own terminal, the lead does\n"
-    "not return DSR),\n"
-    "NOT CONNECTED, or a read-back that broke off, had a wrong sum or did not\n"
-    "come.\n";
+    "faults (without --force), or the ledger could not be written, 4 the port,\n"
+    "the lead or the radio failed: PROBLEM WITH COM PORT (with the reason: no\n"
+    "such device, permission denied, not a serial device, in use by another\n"
+    "program, your own terminal, the lead does not return DSR), NOT CONNECTED,\n"
+    "or a read-back that broke off, had a wrong sum or did not come.\n";
+
+constexpr const char* bad_tag = "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -";
 
 constexpr const char* next_radio = "connect the next radio and press Enter, or q to stop";
 
@@ -107,11 +118,19 @@ struct Outcome {
     PlanDifferences compared; // with --verify
 };
 
+// The differences a line each, as the ledger keeps them.
+std::string joined_lines(const std::vector<Difference>& differences) {
+    std::string text;
+    for (const Difference& d : differences)
+        text += (text.empty() ? "" : "\n") + d.text();
+    return text;
+}
+
 // Writes `image` into the radio on `device`, then, given how long to wait
 // for it, reads it back and compares. The transfers' messages go to io.err
 // as they happen; the outcome is the caller's to report.
 Outcome write_radio(Io& io, const std::string& device, const Image& image, double split,
-                    const Wait* verify) {
+                    const Wait* verify, CommandLedger& ledger, const BackupLabel& label) {
     constexpr const char* me = "write";
     Outcome outcome;
     const auto failed = [&](std::string why) {
@@ -119,24 +138,39 @@ Outcome write_radio(Io& io, const std::string& device, const Image& image, doubl
         outcome.failure = std::move(why);
         return outcome;
     };
+    const auto unrecorded = [&] {
+        outcome.status = exit_file;
+        outcome.failure = "the ledger cannot be written";
+        return outcome;
+    };
     const PortRelease release(command_lead());
     if (std::string why = open_port(device); !why.empty()) return failed(why);
     flush_port(command_lead());
-    back_up(io, me, image, split, "write");
-    if (std::string why = send_image(io, image); !why.empty()) return failed(why);
+    if (!ledger.begin(io, action_write)) return unrecorded();
+    const std::string backup = back_up(io, me, image, split, "write", label);
+    if (std::string why = send_image(io, device, image); !why.empty()) {
+        ledger.end(io, outcome_failed, why, image, backup);
+        return failed(why);
+    }
+    ledger.end(io, outcome_done, "", image, backup);
     if (!verify) return outcome;
 
     // The port stays open from the write through the read-back: the radio
     // answers on the same lead, and nothing else may take it in between.
     io.err << "Set the radio up for sending: Switch OFF, select Ch 6, and while holding\n"
               "PTT Switch, switch back ON and select Ch 1. Release PTT Switch.\n";
+    if (!ledger.begin(io, action_verify)) return unrecorded();
     Image back{};
-    if (std::string why = receive_image(io, device, *verify, back); !why.empty())
-        return failed("read-back: " + why + "; the radio is not verified");
+    if (std::string why = receive_image(io, device, *verify, back); !why.empty()) {
+        ledger.end(io, outcome_failed, why, {}, "");
+        return failed("read-back: " + noted(why, "; the radio is not verified"));
+    }
     const RadioPlan got = plan_of_image(back);
-    back_up(io, me, back, default_split(got.hardware.band), "read");
+    const std::string kept = back_up(io, me, back, default_split(got.hardware.band), "read", label);
     outcome.compared = compare_plans(plan_of_image(image), got);
     if (!outcome.compared.differences.empty()) outcome.status = exit_faults;
+    ledger.end(io, outcome.compared.differences.empty() ? outcome_done : outcome_differs,
+               joined_lines(outcome.compared.differences), back, kept);
     return outcome;
 }
 
@@ -194,11 +228,12 @@ std::string counted(int n, const char* what) {
 // Every radio of a fleet until the operator stops: one line (or object)
 // each on io.out, then the summary.
 int write_fleet(const Reply& reply, const std::string& device, const Image& image, double split,
-                const Wait* verify) {
+                const Wait* verify, CommandLedger& ledger) {
     Io& io = reply.io();
     int succeeded = 0, failed = 0;
     for (int radio = 1;; ++radio) {
-        const Outcome outcome = write_radio(io, device, image, split, verify);
+        const Outcome outcome =
+            write_radio(io, device, image, split, verify, ledger, {"", device});
         (outcome.status == exit_ok ? succeeded : failed) += 1;
         if (reply.json()) {
             Json obj = {{"radio", radio}, {"time", time_of_day()}};
@@ -243,7 +278,8 @@ int run_read(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "read";
     std::string error;
     const auto options =
-        parse_options(args, {"--port", "-o", "--split", "--wait"}, {"--force", "--json"}, error);
+        parse_options(args, {"--port", "-o", "--split", "--wait", "--radio"}, {"--force", "--json"},
+                      error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << read_help;
@@ -262,6 +298,8 @@ int run_read(std::span<const std::string> args, Io& io) {
     }
     Wait wait;
     if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    std::string tag;
+    if (!parse_radio_tag(*options, tag)) return usage_error(io, me, bad_tag);
     Reply reply(io, me, options->has("--json"));
     reply.carry("port", *device);
     reply.carry("file", *path);
@@ -269,21 +307,26 @@ int run_read(std::span<const std::string> args, Io& io) {
         reply.failure(*path, "exists; give --force to replace it");
         return exit_file;
     }
+    CommandLedger ledger(me, *device, tag);
+    if (!ledger.open(io)) return exit_file;
+    ledger.set_file(*path, "");
 
     const PortRelease release(command_lead());
     if (std::string why = open_port(*device); !why.empty()) {
         reply.failure(why);
         return exit_transfer;
     }
+    if (!ledger.begin(io, action_read)) return exit_file;
     Image image{};
     if (std::string why = receive_image(io, *device, wait, image); !why.empty()) {
-        reply.failure(why + "; nothing written");
-        return exit_transfer;
+        reply.failure(noted(why, "; nothing written"));
+        ledger.end(io, outcome_failed, why, {}, "");
+        return ledger.exit_status(exit_transfer);
     }
 
     // The wire carries no split; the band for its default comes from the image.
     const double stored_split = split ? *split : default_split(plan_of_image(image).hardware.band);
-    const std::string backup = back_up(io, me, image, stored_split, "read");
+    const std::string backup = back_up(io, me, image, stored_split, "read", {tag, *device});
     Json obj = reply.object();
     obj["split_mhz"] = std::round(stored_split * 10) / 10;
     if (backup.empty())
@@ -303,18 +346,21 @@ int run_read(std::span<const std::string> args, Io& io) {
         if (!backup.empty())
             io.err << "; the image read is kept in " << platform::printable(backup);
         io.err << "\n";
+        ledger.end(io, outcome_failed, *path + " cannot be written" + because(written), image,
+                   backup);
         return exit_file;
     }
+    ledger.set_file(*path, file_sha256(*path));
+    ledger.end(io, outcome_done, "", image, backup);
     if (reply.json()) reply.send(obj);
-    return exit_ok;
+    return ledger.exit_status(exit_ok);
 }
 
 int run_write(std::span<const std::string> args, Io& io) {
     constexpr const char* me = "write";
     std::string error;
-    const auto options =
-        parse_options(args, {"--port", "--wait"}, {"--verify", "--repeat", "--force", "--json"},
-                      error);
+    const auto options = parse_options(args, {"--port", "--wait", "--radio"},
+                                       {"--verify", "--repeat", "--force", "--json"}, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << write_help;
@@ -327,6 +373,10 @@ int run_write(std::span<const std::string> args, Io& io) {
     if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     const bool verify = options->has("--verify");
     if (wait.seconds && !verify) return usage_error(io, me, "--wait goes with --verify");
+    std::string tag;
+    if (!parse_radio_tag(*options, tag)) return usage_error(io, me, bad_tag);
+    if (!tag.empty() && options->has("--repeat"))
+        return usage_error(io, me, "--radio names one radio; --repeat writes one after another");
     const std::string& path = options->operands[0];
     Reply reply(io, me, options->has("--json"));
     reply.carry("port", *device);
@@ -372,12 +422,17 @@ int run_write(std::span<const std::string> args, Io& io) {
 
     const double split = doc.hardware.split;
     const Wait* read_back = verify ? &wait : nullptr;
+    CommandLedger ledger(me, *device, tag);
+    if (!ledger.open(io)) return exit_file;
+    ledger.set_file(path, sha256_hex(file->bytes.data(), file->bytes.size()));
 
-    if (options->has("--repeat")) return write_fleet(reply, *device, image, split, read_back);
-    const Outcome outcome = write_radio(io, *device, image, split, read_back);
+    if (options->has("--repeat"))
+        return ledger.exit_status(write_fleet(reply, *device, image, split, read_back, ledger));
+    const Outcome outcome =
+        write_radio(io, *device, image, split, read_back, ledger, {tag, *device});
     if (reply.json()) {
         reply.send(outcome_json(reply, outcome, verify));
-        return outcome.status;
+        return ledger.exit_status(outcome.status);
     }
     if (!outcome.failure.empty()) complain(io, me) << outcome.failure << "\n";
     for (const Difference& d : outcome.compared.differences)
@@ -385,5 +440,5 @@ int run_write(std::span<const std::string> args, Io& io) {
     for (const std::string& line : outcome.compared.notes)
         io.out << line << "\n";
     if (verify && outcome.status == exit_ok) io.err << "Verified: the radio holds the plan sent\n";
-    return outcome.status;
+    return ledger.exit_status(outcome.status);
 }

@@ -1,9 +1,10 @@
 #include "cli/roster.h"
 
 #include "cli/check.h"
-#include "cli/csv.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
+#include "files/csv.h"
+#include "ledger/record.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/dos.h"
@@ -290,13 +291,6 @@ const RosterRow* Roster::find(const std::string& tag) const {
     for (const RosterRow& row : rows)
         if (row.tag == tag) return &row;
     return nullptr;
-}
-
-bool valid_tag(const std::string& tag) {
-    if (tag.empty() || tag.size() > 32) return false;
-    return std::all_of(tag.begin(), tag.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-    });
 }
 
 Roster read_roster(const std::string& path, const std::string& plan_path) {

@@ -44,7 +44,3 @@ struct Roster {
 // cells set as the channel list and the hardware form set them. Every fault
 // of every row is collected; none is sent while any is found.
 Roster read_roster(const std::string& path, const std::string& plan);
-
-// Whether `tag` is one a record and a file name may carry: 1 to 32 of
-// A-Z a-z 0-9 . _ -
-bool valid_tag(const std::string& tag);

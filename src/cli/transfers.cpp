@@ -7,8 +7,10 @@
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "platform/serial.h"
+#include "platform/wire_record.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -98,6 +100,29 @@ std::string open_port(const std::string& device) {
     return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
 }
 
+namespace {
+
+std::string received_words(Received received, const std::string& device, const Wait& wait,
+                           const LineStop& stop) {
+    switch (received) {
+    case Received::ok:
+        return "";
+    case Received::cancelled:
+        return "the radio did not start sending within " + platform::printable(wait.given) + " s";
+    case Received::no_start:
+        return "TIME OUT: " + platform::printable(device) + ": " + line_report(stop, false) +
+               next_step;
+    case Received::broken:
+        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) + ": " +
+               line_report(stop, false) + next_step;
+    case Received::bad_sum:
+        return "CHECKSUM ERROR: the image arrived damaged";
+    }
+    return "";
+}
+
+} // namespace
+
 std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image) {
     flush_port(command_lead());
     io.err << "Move CH selector from Ch 1 to Ch 2\n";
@@ -105,37 +130,39 @@ std::string receive_image(Io& io, const std::string& device, const Wait& wait, I
     Follower follower(io, "reading", deadline_us);
     ImageRead reading(command_lead(), follower, image);
     reading.run();
-    const Received received = reading.result();
     follower.end();
-    switch (received) {
-    case Received::ok:
-        return "";
-    case Received::cancelled:
-        return "the radio did not start sending within " + platform::printable(wait.given) + " s";
-    case Received::no_start:
-        return "TIME OUT: the line failed before the radio started sending";
-    case Received::broken:
-        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) +
-               ": the image stopped arriving";
-    case Received::bad_sum:
-        return "CHECKSUM ERROR: the image arrived damaged";
-    }
-    return "";
+    const std::string why = received_words(reading.result(), device, wait, reading.stop());
+    platform::note_wire_outcome(why.empty() ? "read: 70 bytes, the sum right" : why);
+    return why;
 }
 
-std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image) {
+std::string noted(const std::string& why, const std::string& note) {
+    const std::string step = next_step;
+    if (!why.ends_with(step)) return why + note;
+    return why.substr(0, why.size() - step.size()) + note + step;
+}
+
+std::string send_image(Io& io, const std::string& device,
+                       std::span<const uint8_t, eeprom_size> image) {
     Follower follower(io, "writing", std::nullopt);
     ImageWrite writing(command_lead(), follower, image);
     writing.run();
     follower.end();
-    const Sent sent = writing.result();
-    if (sent == Sent::not_connected) return "NOT CONNECTED: the port could not send to the radio";
+    const LineStop& stop = writing.stop();
+    if (writing.result() == Sent::not_connected) {
+        const std::string why = "NOT CONNECTED: " + platform::printable(device) + ": " +
+                                line_report(stop, true) + next_step;
+        platform::note_wire_outcome(why);
+        return why;
+    }
+    platform::note_wire_outcome("written: 70 bytes sent");
     return "";
 }
 
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
-                    double split, const char* kind) {
-    const Backup backup = save_backup(image, split, kind);
+                    double split, const char* kind, const BackupLabel& label) {
+    const Backup backup = save_backup(image, split, kind, std::time(nullptr), label);
+    platform::note_wire_backup(backup.path);
     if (const std::string reason = describe(backup); !reason.empty())
         complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(reason) << "\n";
     return backup.path;

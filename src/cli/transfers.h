@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "files/backup.h"
 #include "link/clone.h"
 #include "model/image.h"
 
@@ -42,10 +43,16 @@ std::string open_port(const std::string& device);
 // waits as `wait` allows, checks the sum.
 std::string receive_image(Io& io, const std::string& device, const Wait& wait, Image& image);
 
-// Sends the image to the radio on the port set up, as RADIO, DOWNLOAD does.
-std::string send_image(Io& io, std::span<const uint8_t, eeprom_size> image);
+// `why` with `note` ("; nothing written") added, before the next step
+// that ends a line failure's reason, so that the step stays last.
+std::string noted(const std::string& why, const std::string& note);
 
-// Keeps the image as a backup of `kind` ("read", "write"); says on io.err
-// when it cannot. Answers the backup's path, empty when none was made.
+// Sends the image to the radio on the port set up, as RADIO, DOWNLOAD does.
+std::string send_image(Io& io, const std::string& device,
+                       std::span<const uint8_t, eeprom_size> image);
+
+// Keeps the image as a backup of `kind` ("read", "write"), named with the
+// radio's tag and the port's device; says on io.err when it cannot.
+// Answers the backup's path, empty when none was made.
 std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size> image,
-                    double split, const char* kind);
+                    double split, const char* kind, const BackupLabel& label);

@@ -35,12 +35,38 @@ struct Backup : FileResult<BackedUp> {
 // off.
 std::string describe(const Backup& backup);
 
+// Which radio and which port a backup came through, when they are known.
+struct BackupLabel {
+    std::string tag;    // the radio's tag (letters, digits, . _ -)
+    std::string device; // the port's device, /dev/ttyUSB1
+};
+
+// The name of the n-th backup of `kind` taken in the second `stamp`
+// (20261231-171002): 20261231-171002-read-FB07-ttyUSB1.ch, then -2.ch and
+// on when that is taken. The tag and the device's name are left out when
+// not known; the device is named by its path under /dev, a slash as a dash
+// (pts-3), any other device by its last component, a character that does
+// not belong in a file name as an underscore. Whatever is kept beside a
+// backup is named from this too.
+std::string backup_file_name(const std::string& stamp, const char* kind, const BackupLabel& label,
+                             int n);
+
 // Writes `image` and `split` whole as a new data file in the backup directory
-// (made with its parents), named by the local date and time `when` and
-// `kind`: 20261222-153012-read.ch, or 20261222-153012-read-2.ch when that name
-// is taken. An existing file is never replaced.
+// (made with its parents), named by backup_file_name for the local date and
+// time `when`. An existing file is never replaced.
 Backup save_backup(std::span<const uint8_t, eeprom_size> image, double split, const char* kind,
-                   std::time_t when = std::time(nullptr));
+                   std::time_t when = std::time(nullptr), const BackupLabel& label = {});
+
+// The record of the line that goes beside a backup: the backup's own name
+// with ".wire" in place of ".ch".
+std::string wire_record_path(const std::string& backup_path);
+
+// Writes the record of a transfer's line, `text`, as a new file in the
+// backup directory: beside `backup` when one was made and that name is
+// free, otherwise named as a backup of `kind` on `label` made `when` would
+// be. An existing file is never replaced.
+Backup save_wire_record(const std::string& text, const std::string& backup, const char* kind,
+                        const BackupLabel& label, std::time_t when = std::time(nullptr));
 
 // For the termination hook: keeps the current data as an -unsaved backup
 // when they have changes not saved; what was written, or why nothing was.

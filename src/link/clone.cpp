@@ -3,32 +3,63 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
-Transfer::Transfer(Lead lead, TransferObserver& observer, TransferStage first, Wants wants)
+namespace {
+
+std::string byte_of(int index) {
+    return "byte " + std::to_string(index + 1) + " of " + std::to_string(eeprom_size);
+}
+
+} // namespace
+
+std::string line_report(const LineStop& stop, bool sending) {
+    if (sending) return byte_of(stop.index) + " could not be sent within 1 s";
+    std::string errors;
+    const auto error = [&](uint16_t bit, const char* words) {
+        if (stop.word & bit) errors += (errors.empty() ? "" : ", ") + std::string(words);
+    };
+    error(platform::line_framing, "a framing error");
+    error(platform::line_parity, "a parity error");
+    error(platform::line_overrun, "an overrun");
+    if (stop.index < 0) {
+        if (errors.empty()) return "the port stopped answering before any byte came";
+        return errors + " on the line before any byte came";
+    }
+    const std::string after =
+        " after byte " + std::to_string(stop.index) + " of " + std::to_string(eeprom_size);
+    // The port answers at once when the device has gone (a lead pulled out,
+    // the far end closed); a silent radio takes the whole second.
+    if (errors.empty() && stop.waited_us < 1'000'000) return "the line ended" + after;
+    if (errors.empty()) return "no byte came for 1 s" + after;
+    return byte_of(stop.index) + " came with " + errors;
+}
+
+CloneTransfer::CloneTransfer(Lead lead, TransferObserver& observer, TransferStage first, Wants wants)
     : lead_(lead), observer_(observer), stage_(first), wants_(wants) {
     observer_.stage(first);
 }
 
-void Transfer::enter(TransferStage s) {
+void CloneTransfer::enter(TransferStage s) {
     stage_ = s;
     observer_.stage(s);
 }
 
-void Transfer::run() {
-    Transfer* self = this;
+void CloneTransfer::run() {
+    CloneTransfer* self = this;
     run_all(std::span(&self, 1));
 }
 
-void run_all(std::span<Transfer* const> transfers) {
+void run_all(std::span<CloneTransfer* const> transfers) {
     std::vector<platform::PortWatch> watched;
     for (;;) {
         watched.clear();
         int64_t until = 0;
         bool first = true;
-        for (Transfer* t : transfers) {
+        for (CloneTransfer* t : transfers) {
             if (t->ended()) continue;
-            if (t->wants() == Transfer::Wants::read)
+            if (t->wants() == CloneTransfer::Wants::read)
                 watched.push_back({t->lead().serial, t->lead().port});
             until = first ? t->deadline_us() : std::min(until, t->deadline_us());
             first = false;
@@ -38,13 +69,13 @@ void run_all(std::span<Transfer* const> transfers) {
             platform::clock().sleep_us(until - platform::clock().now_us());
         else
             platform::wait_ports(watched, until);
-        for (Transfer* t : transfers)
+        for (CloneTransfer* t : transfers)
             if (!t->ended()) t->step();
     }
 }
 
 ImageRead::ImageRead(Lead lead, TransferObserver& observer, std::span<uint8_t, eeprom_size> image)
-    : Transfer(lead, observer, TransferStage::waiting, Wants::read), image_(image) {
+    : CloneTransfer(lead, observer, TransferStage::waiting, Wants::read), image_(image) {
     deadline_us_ = platform::clock().now_us() + first_question_us;
 }
 
@@ -61,25 +92,36 @@ void ImageRead::step() {
         const uint16_t byte = port.receive(lead_.port);
         // The status has just seen the first byte waiting; any later one
         // may carry the errors of the line.
-        if (next_ > 0 && (byte & receive_errors)) return end(Received::broken);
+        if (next_ > 0 && (byte & receive_errors)) {
+            stop_ = {next_, byte, now - last_byte_us_};
+            return end(Received::broken);
+        }
         image_[size_t(next_)] = uint8_t(byte);
         if (next_ == 0) enter(TransferStage::receiving);
         observer_.progress(next_);
         if (++next_ == int(eeprom_size))
             return end(image_sum(image_) == image_[sum_byte] ? Received::ok : Received::bad_sum);
+        last_byte_us_ = now;
         deadline_us_ = now + byte_timeout_us;
         return;
     }
-    if (word & receive_errors) return end(next_ == 0 ? Received::no_start : Received::broken);
+    if (word & receive_errors) {
+        stop_ = {next_ == 0 ? -1 : next_, word, now - last_byte_us_};
+        return end(next_ == 0 ? Received::no_start : Received::broken);
+    }
     if (now < deadline_us_) return;
-    if (next_ > 0) return end(Received::broken);
+    if (next_ > 0) {
+        port.byte_timed_out(lead_.port);
+        stop_ = {next_, platform::line_timeout, now - last_byte_us_};
+        return end(Received::broken);
+    }
     if (!observer_.go_on()) return end(Received::cancelled);
     deadline_us_ = std::max(deadline_us_ + question_interval_us, now);
 }
 
 ImageWrite::ImageWrite(Lead lead, TransferObserver& observer,
                  std::span<const uint8_t, eeprom_size> image)
-    : Transfer(lead, observer, TransferStage::pausing, Wants::write), image_(image), pause_(1000) {
+    : CloneTransfer(lead, observer, TransferStage::pausing, Wants::write), image_(image), pause_(1000) {
     deadline_us_ = pause_.deadline_us();
 }
 
@@ -91,7 +133,9 @@ void ImageWrite::step() {
     if (stage_ == TransferStage::pausing) {
         enter(TransferStage::sending);
     } else {
-        if (lead_.line().send(lead_.port, image_[size_t(next_)]) & platform::line_timeout) {
+        const uint16_t word = lead_.line().send(lead_.port, image_[size_t(next_)]);
+        if (word & platform::line_timeout) {
+            stop_ = {next_, word};
             result_ = Sent::not_connected;
             return enter(TransferStage::ended);
         }

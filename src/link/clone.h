@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // One serial port of a driver: the lead a transfer runs on.
 struct Lead {
@@ -22,6 +23,21 @@ struct Lead {
 // Any of these on a receive means the byte is not valid.
 inline constexpr uint16_t receive_errors = platform::line_timeout | platform::line_framing |
                                            platform::line_parity | platform::line_overrun;
+
+// Where a transfer stopped on the line: the index of the byte it was at (-1
+// while waiting for the first) and the status word the port answered.
+struct LineStop {
+    int index = -1;
+    uint16_t word = 0;
+    int64_t waited_us = 0; // how long the port took to answer
+};
+
+// What the line reported where the transfer stopped, for a person: "no byte
+// came for 1 s after byte 30 of 70".
+std::string line_report(const LineStop& stop, bool sending);
+
+// The words that follow a failed transfer's reason: the next step to take.
+inline constexpr const char* next_step = "; try rq540 doctor";
 
 enum class TransferStage {
     waiting,   // a read: for the radio to start sending
@@ -48,7 +64,7 @@ inline constexpr int64_t question_interval_us = 110'000;
 // The longest a byte of an image in progress may be late.
 inline constexpr int64_t byte_timeout_us = 1'000'000;
 
-class Transfer {
+class CloneTransfer {
   public:
     // What the next step waits for besides its deadline.
     enum class Wants {
@@ -56,9 +72,9 @@ class Transfer {
         write, // nothing: at the deadline it sends, paced by the radio
     };
 
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-    virtual ~Transfer() = default;
+    CloneTransfer(const CloneTransfer&) = delete;
+    CloneTransfer& operator=(const CloneTransfer&) = delete;
+    virtual ~CloneTransfer() = default;
 
     bool ended() const { return stage_ == TransferStage::ended; }
     TransferStage stage() const { return stage_; }
@@ -73,7 +89,7 @@ class Transfer {
     void run();
 
   protected:
-    Transfer(Lead lead, TransferObserver& observer, TransferStage first, Wants wants);
+    CloneTransfer(Lead lead, TransferObserver& observer, TransferStage first, Wants wants);
     void enter(TransferStage s);
 
     Lead lead_;
@@ -93,18 +109,21 @@ enum class Received {
 
 // Waits, with no time limit of its own, for the radio to start sending, then
 // takes its 70 bytes into `image`.
-class ImageRead final : public Transfer {
+class ImageRead final : public CloneTransfer {
   public:
     ImageRead(Lead lead, TransferObserver& observer, std::span<uint8_t, eeprom_size> image);
     void step() override;
     Received result() const { return result_; } // once ended()
+    const LineStop& stop() const { return stop_; }  // where a failed read stopped
 
   private:
     void end(Received r);
 
     std::span<uint8_t, eeprom_size> image_;
-    int next_ = 0; // the next byte's index
+    int next_ = 0;            // the next byte's index
+    int64_t last_byte_us_ = 0; // when the last byte came
     Received result_ = Received::cancelled;
+    LineStop stop_;
 };
 
 enum class Sent {
@@ -114,19 +133,21 @@ enum class Sent {
 
 // Pauses a second, then sends the 70 bytes, each after a pause of 20 ms.
 // Stops at the first byte that could not be sent.
-class ImageWrite final : public Transfer {
+class ImageWrite final : public CloneTransfer {
   public:
     ImageWrite(Lead lead, TransferObserver& observer, std::span<const uint8_t, eeprom_size> image);
     void step() override;
     Sent result() const { return result_; } // once ended()
+    const LineStop& stop() const { return stop_; } // where a failed write stopped
 
   private:
     std::span<const uint8_t, eeprom_size> image_;
     platform::Pause pause_;
     int next_ = 0;
     Sent result_ = Sent::ok;
+    LineStop stop_;
 };
 
 // Drives every transfer until all have ended, each on its own lead, with
 // one wait for all of them between steps.
-void run_all(std::span<Transfer* const> transfers);
+void run_all(std::span<CloneTransfer* const> transfers);

@@ -1,5 +1,6 @@
 #include "link/radio.h"
 #include "platform/serial.h"
+#include "platform/wire_record.h"
 
 namespace {
 constexpr uint8_t cloning_line = 0xE7; // 9600 baud, no parity, 8 data bits, 2 stop bits
@@ -9,7 +10,10 @@ platform::PortResult open_cloning_port(const Lead& lead, const std::string& devi
     auto& port = lead.line();
     platform::PortResult opened = port.open(lead.port, device);
     if (!opened.reason) opened = port.init(lead.port, cloning_line);
-    if (opened.reason) port.close(lead.port);
+    if (opened.reason) {
+        platform::note_wire_outcome("PROBLEM WITH COM PORT: " + platform::describe(opened.reason));
+        port.close(lead.port);
+    }
     return opened;
 }
 
@@ -18,6 +22,7 @@ platform::PortReason init_port(const Lead& lead, const std::string& device) {
     // A lead that does not feed DSR back is refused before any transfer starts.
     if (!set.reason && !(set.word & platform::modem_dsr)) {
         set.reason.fault = platform::PortFault::no_dsr;
+        platform::note_wire_outcome("PROBLEM WITH COM PORT: " + platform::describe(set.reason));
         lead.line().close(lead.port);
     }
     return set.reason;

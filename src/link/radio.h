@@ -38,3 +38,15 @@ void flush_port(const Lead& lead); // drops one waiting byte, if any
 // write once it is formatted. The program keeps them as backups; the
 // transfers need not know how.
 using ImageCrossed = std::function<void(std::span<const uint8_t, eeprom_size> image)>;
+
+// What the program is told as a transfer goes, so that it can keep backups
+// and records; the transfers need not know how. Each may be left empty.
+struct TransferWatch {
+    // The port is ready and the operator has set the radio up: the first
+    // byte is about to be awaited or sent.
+    std::function<void()> starting;
+    ImageCrossed crossed;
+    // The transfer that started has ended: empty when it succeeded, else
+    // its failure in the box's words ("TIME OUT", "NOT CONNECTED").
+    std::function<void(const std::string& failure)> ended;
+};

@@ -14,6 +14,18 @@ void FakeSerial::radio_sends(std::vector<uint8_t> bytes, int64_t start_us, int64
     radio_sends_at(std::move(bytes), std::move(offsets));
 }
 
+void FakeSerial::replay(const WireRecord& record, int64_t start_us) {
+    std::vector<uint8_t> bytes;
+    std::vector<int64_t> offsets;
+    for (const WireEvent& e : record.events) {
+        if (e.kind != WireEvent::rx || !e.byte) continue;
+        if (offsets.empty()) start_us -= e.time_us;
+        bytes.push_back(*e.byte);
+        offsets.push_back(start_us + e.time_us);
+    }
+    radio_sends_at(std::move(bytes), std::move(offsets));
+}
+
 void FakeSerial::radio_sends_at(std::vector<uint8_t> bytes, std::vector<int64_t> offsets_us) {
     const size_t n = std::min(bytes.size(), offsets_us.size());
     bytes.resize(n);

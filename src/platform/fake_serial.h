@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/serial.h"
+#include "platform/wire_record.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,10 @@ class FakeSerial final : public SerialPort {
     // The same with each byte's own time after the next look, in order
     // (bytes without a time are dropped).
     void radio_sends_at(std::vector<uint8_t> bytes, std::vector<int64_t> offsets_us);
+    // The radio's side of a recorded read, as it came: the bytes received,
+    // the first `start_us` after the next look, the others at their recorded
+    // gaps; then silence.
+    void replay(const WireRecord& record, int64_t start_us);
     // Byte k of the transmission and the ones after it never come.
     void silent_after(size_t k) { silent_from_ = k; }
     // Byte k arrives with these line-status bits (line_framing, line_overrun...).

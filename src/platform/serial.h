@@ -60,6 +60,10 @@ class SerialPort {
         int64_t byte_due_us = std::numeric_limits<int64_t>::max(); // none coming
     };
     virtual Readiness readiness(int /*port*/) { return {}; }
+    // Told by a transfer that a byte's whole time-out passed with nothing
+    // received, as a receive that timed out would have answered; the port
+    // itself has nothing to do (a recorder of the line notes it).
+    virtual void byte_timed_out(int /*port*/) {}
 };
 
 // One port a loop waits on for a byte.

@@ -31,3 +31,11 @@ zReasonLine::zReasonLine(const std::string& reason, const signed char* attrs) {
     line_->cleareol();
     line_->puts(for_message_line(reason).c_str());
 }
+
+void show_reason(const std::string& reason, const signed char* attrs) {
+    if (reason.empty()) return;
+    zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, attrs);
+    line.rowcol(0, 0);
+    line.cleareol();
+    line.puts(for_message_line(reason).c_str());
+}

@@ -16,3 +16,7 @@ class zReasonLine {
   private:
     std::unique_ptr<zScreenArea> line_;
 };
+
+// Shows `reason` on the message line and leaves it there, for the screen to
+// keep until its next event; an empty reason shows nothing.
+void show_reason(const std::string& reason, const signed char* attrs);

@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/settings.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,41 @@ TEST_F(Program, FirstDataFileLoadsAndASecondIsReportedOnce) {
     quit();
     EXPECT_EQ(run({"one", "two", "three"}), 0);
     EXPECT_EQ(screen.bursts(), 2);
+}
+
+// A CSV named on the command line is taken as OPEN takes it; a file longer
+// than a data file is not loaded.
+TEST_F(Program, AStartUpCsvIsTakenAndALongFileIsNot) {
+    test::spit("plan.csv", "Location,Frequency\n0,146.01\n1,451.0\n");
+    screen.look(
+        [this] { EXPECT_EQ(screen.text(9, 22, 41), "THE CSV'S CHANNELS ARE UHF, THE DATA VHF."); });
+    screen.type("y");
+    screen.look([this] {
+        EXPECT_EQ(screen.text(9, 16, 28), "1 CHANNEL READ FROM plan.csv");
+        EXPECT_EQ(screen.text(10, 16, 22), "LINE 2: LOCATION 0 LEF");
+    });
+    dismiss();
+    screen.look([this] {
+        EXPECT_EQ(screen.text(4, 13, 14), "plan.ch       ");
+        EXPECT_EQ(screen.text(6, 13, 3), "UHF");
+        EXPECT_EQ(screen.text(13, 16, 9), "451.00000");
+    });
+    quit();
+    screen.type("y"); // quit without saving
+    EXPECT_EQ(run({"plan.csv"}), 0);
+    EXPECT_EQ(doc.data_edited, 1);
+
+    test::spit("notes.txt", std::string(612, 'x'));
+    screen.look([this] {
+        EXPECT_EQ(screen.text(9, 22, 25), "PROBLEM READING FROM FILE");
+        EXPECT_EQ(screen.row_text(24),
+                  row_of({{2, "NOT A DATA FILE: 612 BYTES, A DATA FILE HAS 78"}}));
+    });
+    dismiss();
+    screen.look([this] { EXPECT_EQ(screen.text(4, 13, 14), "noname.ch     "); });
+    quit();
+    EXPECT_EQ(run({"notes.txt"}), 0);
+    EXPECT_EQ(doc.globals.chan[0].rx_freq, 134.0);
 }
 
 TEST_F(Program, AnAbsolutePathIsADataFileNotAnOptionAndTheHeaderShowsItsOwnName) {

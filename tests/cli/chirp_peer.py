@@ -9,11 +9,12 @@
       columns current CHIRP reads and demands (RxDtcsCode, CrossMode, Power)
       to the driver of the packaged release, which has none of them.
 
-  chirp_peer.py write SPEC FILE.csv
-      Saves FILE.csv with the driver's save() from a fresh memory list. Each
-      SPEC line is "LOCATION MHZ DUPLEX OFFSET TX_TONE RX_TONE": DUPLEX
-      "none" for simplex, OFFSET "default" for CHIRP's own, the tones as
-      above, set by split_tone_decode().
+  chirp_peer.py write SPEC FILE.csv [new]
+      Saves FILE.csv with the driver's save() from a fresh memory list,
+      its default memory at Location 0 cleared, or kept with "new" as CHIRP
+      keeps it in a new file. Each SPEC line is "LOCATION MHZ DUPLEX OFFSET
+      TX_TONE RX_TONE": DUPLEX "none" for simplex, OFFSET "default" for
+      CHIRP's own, the tones as above, set by split_tone_decode().
 
   chirp_peer.py check
       Exits 0: CHIRP can be imported.
@@ -109,10 +110,11 @@ def read(kind, path):
         print("refused %s" % why)
 
 
-def write(spec_path, path):
+def write(spec_path, path, new=False):
     radio = generic_csv.CSVRadio(None)
     # A fresh list holds a channel at Location 0 of its own.
-    radio.erase_memory(0)
+    if not new:
+        radio.erase_memory(0)
     with open(spec_path) as spec:
         for line in spec:
             location, mhz, duplex, offset, tx, rx = line.split()
@@ -134,5 +136,7 @@ if __name__ == "__main__":
         pass
     elif len(sys.argv) == 4 and sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 5 and sys.argv[1] == "write" and sys.argv[4] == "new":
+        write(sys.argv[2], sys.argv[3], new=True)
     else:
         sys.exit(__doc__)

@@ -1,6 +1,6 @@
 // What the rq540 tests share: the tool run in-process in a temporary working
-// directory, on the manual clock, with backups off unless a test wants them,
-// and data files made from a model of channels.
+// directory, on the manual clock, with backups and the ledger off unless a
+// test wants them, and data files made from a model of channels.
 #pragma once
 
 #include "cli/cli.h"
@@ -47,11 +47,13 @@ class CliTest : public ::testing::Test {
     // should open.
     CliTest() {
         setenv("TAVO_BACKUPS", "off", 1);
+        setenv("TAVO_LEDGER", "off", 1);
         platform::set_serial(&no_radio);
     }
     ~CliTest() override {
         platform::set_serial(nullptr);
         unsetenv("TAVO_BACKUPS");
+        unsetenv("TAVO_LEDGER");
     }
 
     // `answers` are the operator's, on standard input.

@@ -95,6 +95,27 @@ Meaning meaning(const Channel& ch) {
                 (dcs ? dcs_side(ch.rx_dcs) : ctcss_side(ch.rx_ctcss))};
 }
 
+// The channels CHIRP's packaged driver reads from `csv`, Locations `first`
+// to first + 5 as CH-1 to CH-6, in the radio's terms.
+std::vector<std::string> chirp_channels(const std::string& csv, int first) {
+    const Peer loaded = chirp("read older " + csv);
+    std::vector<std::string> got;
+    if (loaded.status != 0) return {"CHIRP failed: " + loaded.out};
+    std::istringstream lines(loaded.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> w = words(line);
+        if (w.size() != 6 || w[0] != "channel") {
+            got.push_back(line);
+            continue;
+        }
+        const int n = std::stoi(w[1]) - first + 1;
+        if (n < 1 || n > channel_count) continue;
+        got.push_back("CH-" + std::to_string(n) + " rx " + w[2] + " tx " + w[3] + ", sends " +
+                      chirp_side(w[4]) + ", receives " + chirp_side(w[5]));
+    }
+    return got;
+}
+
 class ChirpPeer : public test::CliTest {
   protected:
     void SetUp() override {
@@ -224,6 +245,83 @@ TEST_F(ChirpPeer, FilesChirpSavesImportAsTheSameChannels) {
             EXPECT_EQ(slurp("new.ch"), want);
         }
     }
+}
+
+// CHIRP's own files as a customer brings them: a new file with six channels
+// added, so with its default memory at Location 0; one with Location 0
+// cleared; one counting from 0, taken with --first 0. Each imports without
+// --band, and CHIRP's parser reads the export of the data file as the
+// channels it read from its own file.
+TEST_F(ChirpPeer, ChirpsOwnFilesImportByLocationWithTheBandWorkedOut) {
+    // UHF, so that Location 0's 146.01 MHz taken would leave no one band.
+    const char* uhf = "440.0 none default none none\n"
+                      "450.0125 + 5.0 Tone:67.0 none\n"
+                      "460.0 - 5.0 Tone:100.0 Tone:100.0\n"
+                      "470.0 split 480.0 DTCS:23:N DTCS:23:N\n"
+                      "500.0 off default none none\n"
+                      "511.9875 none default DTCS:754:N DTCS:754:R\n";
+    const char* vhf = "146.52 none default none none\n"
+                      "146.50625 + 0.6 Tone:67.0 none\n"
+                      "150.0 - 1.0 Tone:100.0 Tone:100.0\n"
+                      "160.0 split 134.5 Tone:250.3 Tone:67.0\n"
+                      "170.0 off default DTCS:23:N DTCS:23:N\n"
+                      "134.0 none default DTCS:23:R DTCS:23:R\n";
+    const struct {
+        const char* memories;
+        int first;       // CHIRP's Location of CH-1
+        const char* how; // chirp_peer.py's write
+        std::vector<std::string> more;
+        std::string err;
+    } cases[] = {
+        {uhf,
+         1,
+         "new",
+         {},
+         "chirp.csv:2: Location 0 left out: Locations 1 to 6 are CH-1 to CH-6\n"},
+        {vhf, 1, "", {}, ""},
+        {vhf, 0, "new", {"--first", "0"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + c.how + "\n" + c.memories);
+        std::string spec;
+        std::istringstream lines(c.memories);
+        int location = c.first;
+        for (std::string line; std::getline(lines, line);)
+            spec += std::to_string(location++) + " " + line + "\n";
+        spit("memories.txt", spec);
+        const Peer saved = chirp(std::string("write memories.txt chirp.csv ") + c.how);
+        ASSERT_EQ(saved.status, 0) << saved.out;
+        const std::string csv = slurp("chirp.csv");
+        ASSERT_EQ(csv.find("\n0,") != std::string::npos, std::string(c.how) == "new") << csv;
+
+        std::filesystem::remove("new.ch");
+        std::vector<std::string> args = {"import-csv", "chirp.csv", "new.ch"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const test::Result imported = run(args);
+        ASSERT_EQ(imported.status, exit_ok) << imported.err << csv;
+        EXPECT_EQ(imported.err, c.err);
+        const test::Result exported = run({"export-csv", "new.ch"});
+        ASSERT_EQ(exported.status, exit_ok) << exported.err;
+        spit("again.csv", exported.out);
+
+        const std::vector<std::string> want = chirp_channels("chirp.csv", c.first);
+        ASSERT_EQ(want.size(), 6u);
+        EXPECT_EQ(chirp_channels("again.csv", 1), want) << exported.out;
+    }
+
+    // A seventh channel, at Location 7 of a new file, is refused by its line.
+    std::string spec;
+    for (int location = 1; location <= 7; ++location)
+        spec += std::to_string(location) + " 44" + std::to_string(location) +
+                ".0 none default "
+                "none none\n";
+    spit("memories.txt", spec);
+    ASSERT_EQ(chirp("write memories.txt chirp.csv new").status, 0);
+    std::filesystem::remove("new.ch");
+    const test::Result r = run({"import-csv", "chirp.csv", "new.ch"});
+    EXPECT_EQ(r.status, exit_faults);
+    EXPECT_EQ(r.err, "chirp.csv:9: Location 7 is past CH-6: Locations 1 to 6 are CH-1 to CH-6\n"
+                     "rq540 import-csv: nothing written\n");
 }
 
 } // namespace

@@ -18,6 +18,7 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
     short_file.resize(40);
     test::spit("short.ch", short_file);
     test::spit("in.csv", "Frequency\n146.52\n");
+    test::spit("both.csv", "Frequency\n146.52\n440.0\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -51,9 +52,13 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
         {{"import-csv", "in.csv", "plan.ch"},
          exit_file,
          "rq540 import-csv: plan.ch exists; give --force to replace it"},
-        {{"import-csv", "in.csv", "new.ch"},
-         exit_file,
-         "rq540 import-csv: new.ch does not exist to give the hardware parameters"},
+        {{"import-csv", "both.csv", "new.ch"},
+         exit_faults,
+         "both.csv: the frequencies do not lie in one band: line 2 in VHF (134.0 to 174.0 MHz), "
+         "line 3 in UHF (400.0 to 512.0 MHz); give --band vhf or --band uhf"},
+        {{"import-csv", "in.csv", "new.ch", "--first", "-1"},
+         exit_usage,
+         "rq540 import-csv: --first is a whole number from 0, not -1"},
         {{"import-csv", "in.csv", "new.ch", "--band", "hf"},
          exit_usage,
          "rq540 import-csv: --band is vhf or uhf, not hf"},
@@ -100,7 +105,7 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         {{"export-csv", "--help"}, "usage: rq540 export-csv FILE.ch\n"},
         {{"import-csv", "--help"}, "usage: rq540 import-csv IN.csv FILE.ch"},
         {{"read", "--help"}, "usage: rq540 read --port DEV -o FILE.ch"},
-        {{"write", "--help"}, "usage: rq540 write --port DEV [--force] FILE.ch [--verify"},
+        {{"write", "--help"}, "usage: rq540 write --port DEV [--radio TAG] [--force] FILE.ch\n"},
         {{"diff", "--help"}, "usage: rq540 diff [--json] A.ch B.ch\n"},
         {{"probe", "--help"}, "usage: rq540 probe --port DEV [--loopback] [--json]\n"},
     };

@@ -28,10 +28,13 @@ std::vector<std::string> lines(const std::string& text) {
 class Csv : public test::CliTest {
   protected:
     // Imports `csv` into a new VHF file and answers CH-1 to CH-6 as loaded.
-    std::array<Channel, channel_count> import_vhf(const std::string& csv) {
+    std::array<Channel, channel_count> import_vhf(const std::string& csv,
+                                                  std::vector<std::string> more = {}) {
         spit("in.csv", csv);
         std::filesystem::remove("new.ch");
-        const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
+        std::vector<std::string> args = {"import-csv", "in.csv", "new.ch", "--band", "vhf"};
+        args.insert(args.end(), more.begin(), more.end());
+        const test::Result r = run(args);
         EXPECT_EQ(r.status, exit_ok) << r.err;
         std::string why;
         Document doc;
@@ -222,17 +225,17 @@ TEST_F(Csv, RoundTripGivesBackTheSameFile) {
 
 // A CSV as CHIRP or a spreadsheet leaves it: a byte-order mark, comments,
 // CR LF, quoted fields, other column order, more columns, and Locations of
-// another radio, which then fill CH-1 onwards.
+// another radio, taken with --first.
 TEST_F(Csv, ChirpFileFromAnotherRadioImports) {
     const std::string csv =
         "\xEF\xBB\xBF# exported for the depot\r\n"
         "Location,Frequency,Name,Tone,cToneFreq,rToneFreq,Duplex,Offset,"
         "URCALL,RPT1CALL,Comment\r\n"
         "\r\n"
-        "0,146.5225,\"Depot, north\",TSQL,88.5,88.5,,0.000000,,,\"say \"\"hi\"\"\"\r\n"
+        "100,146.5225,\"Depot, north\",TSQL,88.5,88.5,,0.000000,,,\"say \"\"hi\"\"\"\r\n"
         "# the second one\r\n"
-        "7,147.000000,Yard,,88.5,88.5,+,0.600000,,,\r\n";
-    const auto chan = import_vhf(csv);
+        "101,147.000000,Yard,,88.5,88.5,+,0.600000,,,\r\n";
+    const auto chan = import_vhf(csv, {"--first", "100"});
 
     EXPECT_DOUBLE_EQ(chan[0].rx_freq, 146.525);
     EXPECT_EQ(chan[0].rx_ctcss, 8);
@@ -273,7 +276,7 @@ TEST_F(Csv, CurrentChirpFileImportsWithEveryLineEnd) {
         std::filesystem::remove("new.ch");
         const test::Result r = run({"import-csv", "in.csv", "new.ch", "--band", "vhf"});
         EXPECT_EQ(r.status, exit_ok);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "in.csv: the names are not kept: the radio holds none\n");
         EXPECT_EQ(slurp("new.ch"), want);
     }
 }
@@ -285,6 +288,114 @@ TEST_F(Csv, RasterMoveIsReported) {
     EXPECT_EQ(r.err,
               "in.csv:2: Frequency 146.522500 MHz taken as 146.525000 MHz, the next point of the "
               "channel raster\n");
+}
+
+// Where each row goes, and the notes on stderr, by Location as CHIRP
+// numbers its memories; UHF, so that CH-1 may stay empty.
+TEST_F(Csv, RowsGoByLocation) {
+    const struct {
+        const char* rows; // under "Location,Name,Frequency"
+        std::vector<std::string> more;
+        std::vector<std::string> channels, notes;
+    } cases[] = {
+        // A new CHIRP file's default memory at Location 0; nothing moves up.
+        {"0,,146.01\n2,A,440.0\n5,,450.0\n",
+         {},
+         {"CH-2 440.00000", "CH-5 450.00000"},
+         {"in.csv:2: Location 0 left out: Locations 1 to 6 are CH-1 to CH-6",
+          "in.csv: the names are not kept: the radio holds none"}},
+        // A spreadsheet's empty locations are channels not in use.
+        {"1,,440.0\n2,,\n3\n4,,460.0\n", {}, {"CH-1 440.00000", "CH-4 460.00000"}, {}},
+        {"0,,440.0\n5,,445.0\n6,,450.0\n",
+         {"--first", "0"},
+         {"CH-1 440.00000", "CH-6 445.00000"},
+         {"in.csv:4: Location 6 left out: Locations 0 to 5 are CH-1 to CH-6"}},
+        {"19,,440.0\n20,,445.0\n26,,450.0\n",
+         {"--first", "20"},
+         {"CH-1 445.00000"},
+         {"in.csv:2: Location 19 left out: Locations 20 to 25 are CH-1 to CH-6",
+          "in.csv:4: Location 26 left out: Locations 20 to 25 are CH-1 to CH-6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        spit("in.csv", std::string("Location,Name,Frequency\n") + c.rows);
+        std::filesystem::remove("new.ch");
+        std::vector<std::string> args = {"import-csv", "in.csv", "new.ch", "--band", "uhf"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const test::Result r = run(args);
+        ASSERT_EQ(r.status, exit_ok) << r.err;
+        EXPECT_EQ(lines(r.err), c.notes);
+        std::string why;
+        Document doc;
+        ASSERT_TRUE(load_data_file("new.ch", doc, why)) << why;
+        std::vector<std::string> in_use;
+        for (size_t i = 0; i < doc.globals.chan.size(); ++i) {
+            const Channel& ch = doc.globals.chan[i];
+            char text[32];
+            std::snprintf(text, sizeof text, "CH-%zu %.5f", i + 1, ch.rx_freq);
+            if (ch.in_use) in_use.push_back(text);
+        }
+        EXPECT_EQ(in_use, c.channels);
+    }
+}
+
+// Without --band and without a data file to give the hardware parameters,
+// the band is the one all the frequencies lie in; an existing file's band
+// holds unless --band says otherwise.
+TEST_F(Csv, TheBandComesFromTheFrequencies) {
+    spit("uhf.csv", "Location,Frequency,Duplex,Offset\n1,440.0,+,5.0\n2,511.0,split,400.0\n");
+    const test::Result worked_out = run({"import-csv", "uhf.csv", "new.ch"});
+    ASSERT_EQ(worked_out.status, exit_ok) << worked_out.err;
+    std::string why;
+    Document doc;
+    ASSERT_TRUE(load_data_file("new.ch", doc, why)) << why;
+    EXPECT_EQ(doc.hardware.band, 1);
+    EXPECT_EQ(doc.hardware.spacing, 1);
+    EXPECT_DOUBLE_EQ(doc.globals.chan[0].tx_freq, 445.0);
+
+    const struct {
+        const char* csv;
+        std::vector<std::string> more;
+        int status;
+        std::string err;
+    } cases[] = {
+        // A transmit frequency counts as much as a receive one.
+        {"Location,Frequency,Duplex,Offset\n1,146.52,,0\n2,150.0,split,440.0\n3,300.0,,0\n",
+         {},
+         exit_faults,
+         "in.csv: the frequencies do not lie in one band: lines 2 and 3 in VHF (134.0 to 174.0 "
+         "MHz), line 3 in UHF (400.0 to 512.0 MHz), line 4 in neither; give --band vhf or "
+         "--band uhf\n"},
+        {"Location,Frequency\n",
+         {},
+         exit_faults,
+         "in.csv: no channel's frequency tells the band; give --band vhf or --band uhf\n"},
+        {"Location,Frequency\n1,146.52\n",
+         {"--force"},
+         exit_faults,
+         "in.csv: every frequency lies in the VHF band, but uhf.ch is UHF; give --band vhf to "
+         "start from its defaults\n"},
+        {"Location,Frequency\n1,146.52\n", {"--force", "--band", "vhf"}, exit_ok, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        make_file("uhf.ch", {1, 5.0, {channel(450.0, 455.0)}});
+        const std::string before = slurp("uhf.ch");
+        spit("in.csv", c.csv);
+        std::vector<std::string> args = {"import-csv", "in.csv",
+                                         c.more.empty() ? "none.ch" : "uhf.ch"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const test::Result r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == exit_ok) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_NE(slurp("uhf.ch"), before);
+        } else {
+            EXPECT_EQ(r.err, c.err + "rq540 import-csv: nothing written\n");
+            EXPECT_EQ(slurp("uhf.ch"), before);
+            EXPECT_FALSE(std::filesystem::exists("none.ch"));
+        }
+    }
 }
 
 // A data file that cannot be written says why, as the system told it.
@@ -351,7 +462,7 @@ TEST_F(Csv, BadRowsAreRefusedWithTheirLinesAndNothingIsWritten) {
                       "in.csv:7: transmit frequency 180.000000 MHz is outside the file's VHF "
                       "band (134.0 to 174.0 MHz)",
                       "in.csv:8: Duplex \"x\" is not one of +, -, split, off or empty",
-                      "in.csv:9: a seventh channel: the radio has six",
+                      "in.csv:9: Location 7 is past CH-6: Locations 1 to 6 are CH-1 to CH-6",
                       "rq540 import-csv: nothing written",
                   }));
     }
@@ -373,6 +484,10 @@ TEST_F(Csv, WholeFileRefusals) {
          "in.csv:3: Tone \"DTCS-R\" (a squelch that closes on the code) is not one the radio can "
          "do"},
         {header + "\n1,\"open,146.52\n", "in.csv:2: a quote is not closed"},
+        {header + "\n1,,146.52\n2,,147.0\n1,,148.0\n", "in.csv:4: Location 1 again: line 2 has it"},
+        {"Location,Frequency\nfirst,146.52\n",
+         "in.csv:2: Location \"first\" is not a whole number"},
+        {"Location,Frequency\n,146.52\n", "in.csv:2: Location is empty"},
         // The band of a file is taken from CH-1 when it is loaded.
         {header + "\n2,,146.52\n3,,147.0\n",
          "in.csv: CH-1 would be empty, but a VHF file needs CH-1 in use: the band is taken "

@@ -255,7 +255,8 @@ TEST_F(JsonOutput, RepeatGivesAnObjectARadioThenTheSummary) {
     EXPECT_EQ(got[0]["outcome"], "written");
     EXPECT_EQ(got[1]["radio"], 2);
     EXPECT_EQ(got[1]["outcome"], "failed");
-    EXPECT_EQ(got[1]["error"], "NOT CONNECTED: the port could not send to the radio");
+    EXPECT_EQ(got[1]["error"], "NOT CONNECTED: /dev/ttyUSB3: byte 31 of 70 could not be sent within "
+                               "1 s; try rq540 doctor");
     EXPECT_EQ(got[2], Json::parse(R"({"command": "write", "port": "/dev/ttyUSB3",
         "file": "site.ch", "faults": [], "loading_changes": [], "radios": 2, "written": 1,
         "failed": 1})"));

@@ -81,8 +81,8 @@ TEST_F(Radio, FailedReadsWriteNothing) {
              r.radio_sends(image_of(file), 1000);
              r.silent_after(30);
          },
-         "rq540 read: CHECK THE LEAD IS CONNECTED TO /dev/ttyUSB7: the image stopped arriving; "
-         "nothing written\n"},
+         "rq540 read: CHECK THE LEAD IS CONNECTED TO /dev/ttyUSB7: no byte came for 1 s after "
+         "byte 30 of 70; nothing written; try rq540 doctor\n"},
         {[](platform::FakeSerial& r) { r.radio_sends({}, 0); },
          "rq540 read: the radio did not start sending within 2 s; nothing written\n"},
         {[](platform::FakeSerial& r) { r.set_dsr(false); },
@@ -122,7 +122,8 @@ TEST_F(Radio, FailedWrites) {
         const char* message;
     } cases[] = {
         {[](platform::FakeSerial& r) { r.refuse_sends_from(0); },
-         "rq540 write: NOT CONNECTED: the port could not send to the radio\n"},
+         "rq540 write: NOT CONNECTED: /dev/ttyUSB7: byte 1 of 70 could not be sent within 1 s; "
+         "try rq540 doctor\n"},
         {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::no_device); },
          "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7: no such device\n"},
         {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::permission); },
@@ -277,10 +278,18 @@ TEST_F(Radio, TransfersAreBackedUp) {
     EXPECT_EQ(run({"write", "--port", device, "radio.ch"}).status, exit_ok);
     unsetenv("XDG_DATA_HOME");
 
-    std::vector<std::string> kinds;
+    std::vector<std::string> kinds, records;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("data/tavo/backups"))) {
         const std::string name = entry.path().filename().string();
-        kinds.push_back(name.substr(name.find_last_of('-')));
+        // Each backup has the record of its line beside it.
+        if (name.ends_with(".wire")) {
+            records.push_back(name);
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::exists(
+            entry.path().string().substr(0, entry.path().string().size() - 3) + ".wire"))
+            << name;
+        kinds.push_back(name.substr(std::string("20261231-171002").size()));
         EXPECT_EQ(slurp(entry.path().string()), file) << name;
         // A backup reads like any data file: the same report but for its name.
         const test::Result shown = run({"show", entry.path().string()});
@@ -294,7 +303,8 @@ TEST_F(Radio, TransfersAreBackedUp) {
         EXPECT_EQ(run({"check", entry.path().string()}).status, exit_ok) << name;
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"-read.ch", "-write.ch"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"-read-ttyUSB7.ch", "-write-ttyUSB7.ch"}));
+    EXPECT_EQ(records.size(), 2u);
 }
 
 // A read whose data file cannot be made still has its image in the backup.
@@ -368,8 +378,8 @@ TEST_F(Radio, AFailedReadBackIsAFailedTransfer) {
              r.radio_sends(image_of(file), 3'000'000);
              r.silent_after(30);
          },
-         "rq540 write: read-back: CHECK THE LEAD IS CONNECTED TO /dev/ttyUSB7: the image "
-         "stopped arriving; the radio is not verified\n"},
+         "rq540 write: read-back: CHECK THE LEAD IS CONNECTED TO /dev/ttyUSB7: no byte came "
+         "for 1 s after byte 30 of 70; the radio is not verified; try rq540 doctor\n"},
         {[](platform::FakeSerial& r) { r.radio_sends({}, 0); },
          "rq540 write: read-back: the radio did not start sending within 2 s; the radio is not "
          "verified\n"},
@@ -409,8 +419,10 @@ TEST_F(Radio, RepeatWritesRadioAfterRadioUntilTold) {
         {"\n\nq\n",
          100,
          {"radio 1  12:00:02  written",
-          "radio 2  12:00:05  failed: NOT CONNECTED: the port could not send to the radio",
-          "radio 3  12:00:07  failed: NOT CONNECTED: the port could not send to the radio",
+          "radio 2  12:00:05  failed: NOT CONNECTED: /dev/ttyUSB7: byte 31 of 70 could not be "
+          "sent within 1 s; try rq540 doctor",
+          "radio 3  12:00:07  failed: NOT CONNECTED: /dev/ttyUSB7: byte 1 of 70 could not be "
+          "sent within 1 s; try rq540 doctor",
           "3 radios: 1 written, 2 failed"},
          exit_faults},
     };

@@ -22,7 +22,8 @@ class Rq540 : public Child {
   public:
     explicit Rq540(const std::vector<std::string>& args)
         : Child(argv(args), {.with_stderr = true,
-                             .env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TAVO_BACKUPS=off"}}) {}
+                             .env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TAVO_BACKUPS=off",
+                                     "TAVO_LEDGER=off"}}) {}
 
   private:
     static std::vector<std::string> argv(const std::vector<std::string>& args) {

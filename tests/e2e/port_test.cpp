@@ -17,14 +17,15 @@ namespace {
 
 constexpr const char* in_use = ": in use by another program";
 
-// rq540 with its standard output and error on one pipe and no backups; as
-// the user nobody when `unprivileged`.
+// rq540 with its standard output and error on one pipe and no backups or
+// ledger; as the user nobody when `unprivileged`.
 class Rq540 : public Child {
   public:
     explicit Rq540(const std::vector<std::string>& args, bool unprivileged = false)
         : Child(argv(args, unprivileged),
                 {.with_stderr = true,
-                 .env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TAVO_BACKUPS=off"}}) {}
+                 .env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TAVO_BACKUPS=off",
+                         "TAVO_LEDGER=off"}}) {}
 
     // Whether this machine lets the tests run a program as nobody.
     static bool can_drop_privileges() {

@@ -63,7 +63,8 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
         ASSERT_TRUE(sim.wait_output("\n"));
         const std::string device = sim.output().substr(0, sim.output().find('\n'));
         Child rq({TAVO_E2E_RQ540, "write", "--port", device, file},
-                 {.with_stderr = true, .env = {"PATH=/usr/bin:/bin", "TAVO_BACKUPS=off"}});
+                 {.with_stderr = true,
+                  .env = {"PATH=/usr/bin:/bin", "TAVO_BACKUPS=off", "TAVO_LEDGER=off"}});
         // Into the bytes, which leave every 20 ms from a second after the start.
         std::this_thread::sleep_for(1300ms);
         sim.signal(SIGSTOP);

@@ -11,9 +11,9 @@ std::string com1(const Session& s) {
 }
 
 // What the one backup of that kind ("read", "write") holds; nothing when
-// there is none or more than one.
+// there is none or more than one. Its name ends with the port's, com1.
 std::optional<std::string> only_backup(const Session& s, std::string_view kind) {
-    const std::string ending = "-" + std::string(kind) + ".ch";
+    const std::string ending = "-" + std::string(kind) + "-com1.ch";
     std::optional<std::string> found;
     int count = 0;
     std::error_code ignored;
@@ -145,6 +145,17 @@ TEST(Radio, AFailedReadShowsWhyAndKeepsTheData) {
         ASSERT_TRUE(s.wait_until(showing, "the failure"));
         if (f.shown.front() == "CHECK THE LEAD IS") {
             EXPECT_TRUE(s.wait_text("CONNECTED TO COM1"));
+        }
+        // A failure of the line says on the message line what the line did,
+        // and the next step.
+        if (f.shown.back() == "CHECK THE LEAD IS") {
+            EXPECT_TRUE(s.wait_until(
+                [](const auto& rows) {
+                    return rows.size() > 24 && rows[24].starts_with("  ") &&
+                           rows[24].find("; try rq540 doctor") != std::string::npos;
+                },
+                "the reason on row 24"))
+                << s.row(24);
         }
         s.keys({"Enter"});
         ASSERT_TRUE(

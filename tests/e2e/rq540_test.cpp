@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -40,13 +41,16 @@ class Rq540Radio : public testing::Test {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    int backups() const {
-        int n = 0;
+    // The data files in the backup directory (the records of the line
+    // beside them are counted apart).
+    int backups() const { return int(kept(".ch").size()); }
+    std::vector<fs::path> kept(const char* extension) const {
+        std::vector<fs::path> found;
         std::error_code ignored;
-        for ([[maybe_unused]] const auto& f :
-             fs::directory_iterator(root / "data/tavo/backups", ignored))
-            ++n;
-        return n;
+        for (const auto& f : fs::directory_iterator(root / "data/tavo/backups", ignored))
+            if (f.path().extension() == extension) found.push_back(f.path());
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     fs::path root;
@@ -374,6 +378,73 @@ TEST_F(Rq540Radio, ProbeLoopsBytesBackThroughALeadThatEchoes) {
     EXPECT_EQ(found["loopback"]["unchanged"], true);
     EXPECT_GT(found["loopback"]["ms"].get<double>(), 0.0);
     EXPECT_EQ(again.finish(), 0) << again.output();
+}
+
+// A read, a write and a failed read against the stand-in each keep their
+// record of the line, shown by rq540 wire with its marked gaps; the failed
+// read replayed gives the same failure as the original.
+TEST_F(Rq540Radio, TransfersAreRecordedShownAndReplayed) {
+    ASSERT_FALSE(root.empty());
+    const fs::path sent = write_data_file(root / "SITE7.CH", site7());
+    const auto read = [&](std::vector<std::string> radio_args, const fs::path& data) {
+        RadioSim radio(radio_args);
+        EXPECT_FALSE(radio.device().empty()) << radio.output();
+        Rq540 rq({"read", "--port", radio.device(), "-o", (root / "got.ch").string(), "--force"},
+                 data);
+        EXPECT_TRUE(rq.wait_output("Move CH selector from Ch 1 to Ch 2\n")) << rq.output();
+        radio.tell();
+        const std::optional<int> status = rq.finish();
+        radio.finish();
+        return std::make_pair(status, rq.output());
+    };
+    const auto wire = [&](const fs::path& record) {
+        Rq540 rq({"wire", record.string()}, root / "data");
+        EXPECT_EQ(rq.finish(), 0) << rq.output();
+        return rq.output();
+    };
+
+    EXPECT_EQ(read({"--send", sent.string()}, root / "data").first, 0);
+    ASSERT_EQ(kept(".wire").size(), 1u);
+    const fs::path read_record = kept(".wire")[0];
+    EXPECT_TRUE(fs::exists(fs::path(read_record).replace_extension(".ch"))) << "beside its backup";
+    EXPECT_NE(wire(read_record).find("outcome read: 70 bytes, the sum right\n0 gaps marked\n"),
+              std::string::npos);
+
+    {
+        RadioSim radio({"--receive", (root / "received.ch").string(), "--raw", "--jitter", "15"});
+        Rq540 rq({"write", "--port", radio.device(), sent.string()}, root / "data");
+        EXPECT_EQ(rq.finish(), 0) << rq.output();
+        radio.finish();
+    }
+    std::vector<fs::path> records = kept(".wire");
+    ASSERT_EQ(records.size(), 2u);
+    const fs::path write_record = records[0] == read_record ? records[1] : records[0];
+    const std::string written = wire(write_record);
+    EXPECT_NE(written.find("  tx  "), std::string::npos) << written;
+    EXPECT_NE(written.find("outcome written: 70 bytes sent\n0 gaps marked\n"), std::string::npos)
+        << written;
+
+    // The failed read keeps its record in a directory of its own, to be
+    // replayed from there.
+    const fs::path bench = root / "bench";
+    const auto original = read({"--send", sent.string(), "--silent-after", "40"}, bench);
+    EXPECT_EQ(original.first, 4);
+    std::vector<fs::path> failed;
+    for (const auto& f : fs::directory_iterator(bench / "tavo/backups"))
+        failed.push_back(f.path());
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].extension(), ".wire") << "no backup, but the record";
+    const std::string shown = wire(failed[0]);
+    EXPECT_NE(shown.find("rx  -- timeout"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("after byte 40 of 70"), std::string::npos) << shown;
+
+    const auto replayed = read({"--replay", failed[0].string()}, root / "replay");
+    EXPECT_EQ(replayed.first, original.first);
+    // The same failure, named by the replay's own device.
+    const std::regex device("/dev/pts/[0-9]+");
+    EXPECT_EQ(std::regex_replace(replayed.second, device, "DEV"),
+              std::regex_replace(original.second, device, "DEV"));
+    EXPECT_NE(original.second.find("after byte 40 of 70"), std::string::npos) << original.second;
 }
 
 } // namespace

@@ -67,14 +67,18 @@ class Backups : public test::TransferTest {
 
     // The transfers as the program runs them, keeping their backups.
     void upload() {
-        ::upload(doc, settings, [this](std::span<const uint8_t, eeprom_size> image) {
+        TransferWatch watch;
+        watch.crossed = [this](std::span<const uint8_t, eeprom_size> image) {
             back_up_image(image, "read", doc, settings);
-        });
+        };
+        ::upload(doc, settings, watch);
     }
     void download() {
-        ::download(doc, settings, [this](std::span<const uint8_t, eeprom_size> image) {
+        TransferWatch watch;
+        watch.crossed = [this](std::span<const uint8_t, eeprom_size> image) {
             back_up_image(image, "write", doc, settings);
-        });
+        };
+        ::download(doc, settings, watch);
     }
 
     // Every entry of the backup directory, hidden ones too, in name order.
@@ -160,7 +164,7 @@ TEST_F(Backups, EveryTransferLeavesTheImageThatCrossedTheLine) {
         ASSERT_EQ(names.size(), 1u);
         const std::string& name = names[0];
         EXPECT_TRUE(std::regex_match(
-            name, std::regex(R"(\d{8}-\d{6}-)" + std::string(c.direction) + R"(\.ch)")))
+            name, std::regex(R"(\d{8}-\d{6}-)" + std::string(c.direction) + R"(-ttyS0\.ch)")))
             << name;
         EXPECT_GE(name.substr(0, 15), before);
         EXPECT_LE(name.substr(0, 15), after);
@@ -354,3 +358,26 @@ TEST_F(Backups, UnsavedWorkIsKeptWhenTheProgramIsEnded) {
 }
 
 } // namespace
+
+// The radio's tag and the port's device go into the name, as far as a file
+// name can hold them.
+TEST(BackupNames, CarryTheTagAndTheDevice) {
+    const struct {
+        BackupLabel label;
+        int n;
+        const char* name;
+    } cases[] = {
+        {{"", ""}, 1, "20261231-171002-read.ch"},
+        {{"FB07", "/dev/ttyUSB1"}, 1, "20261231-171002-read-FB07-ttyUSB1.ch"},
+        {{"FB07", "/dev/ttyUSB1"}, 2, "20261231-171002-read-FB07-ttyUSB1-2.ch"},
+        {{"", "/dev/pts/3"}, 1, "20261231-171002-read-pts-3.ch"},
+        {{"", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+         1,
+         "20261231-171002-read-32R_USB_UART_A50285BI-if00-port0.ch"},
+        {{"", "/tmp/lead \x1b*"}, 1, "20261231-171002-read-lead___.ch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(backup_file_name("20261231-171002", "read", c.label, c.n), c.name);
+    }
+}

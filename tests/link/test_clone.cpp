@@ -71,7 +71,7 @@ TEST_F(Clone, TwoWritesAtOnceKeepEachItsPacing) {
     platform::clock().sleep_us(7'000); // the second starts a little later
     const int64_t second_start = now_us();
     ImageWrite b({&second, 1}, second_log, other);
-    Transfer* both[] = {&a, &b};
+    CloneTransfer* both[] = {&a, &b};
     run_all(both);
 
     EXPECT_EQ(a.result(), Sent::ok);
@@ -99,7 +99,7 @@ TEST_F(Clone, ReadBesideAWriteLosesNoByte) {
     const int64_t start = now_us();
     ImageWrite write({&writer, 0}, write_log, test::start_up_image);
     ImageRead read({&reader, 1}, read_log, got);
-    Transfer* both[] = {&write, &read};
+    CloneTransfer* both[] = {&write, &read};
     run_all(both);
 
     EXPECT_EQ(read.result(), Received::ok);

@@ -31,6 +31,7 @@ expected="/usr/bin/radio-sim
 /usr/bin/rq540
 /usr/bin/tavo
 /usr/bin/tavo-print
+/usr/lib/udev/rules.d/60-rq540-leads.rules
 /usr/share/bash-completion/completions/rq540
 /usr/share/doc/tavo/README.md
 /usr/share/doc/tavo/copyright
@@ -53,6 +54,12 @@ done
 
 [ "$("$root/usr/bin/tavo" --version)" = "tavo $version" ] || fail "tavo --version"
 [ "$("$root/usr/bin/rq540" --version)" = "rq540 $version" ] || fail "rq540 --version"
+# The doctor, looking at the unpacked package as a system's tree, finds the
+# rule that keeps ModemManager off the leads.
+# It finds no serial device there, so its status is 4.
+doctor=$("$root/usr/bin/rq540" doctor --root "$root" || true)
+grep -qx "  udev rule keeping ModemManager off the leads: in place, /usr/lib/udev/rules.d/60-rq540-leads.rules" \
+    <<<"$doctor" || fail "the doctor does not find the packaged udev rule: $doctor"
 grep -q "^\.TH TAVO 1 .*\"TAVO $version\"" "$root/usr/share/man/man1/tavo.1" ||
     fail "the man page's header has no version $version"
 
@@ -130,6 +137,7 @@ dest=$work/dest
 make -s -C "$source_dir" install BUILD="$build" PREFIX=/opt/tavo \
     DESTDIR="$dest" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "make install"; }
 [ -f "$dest/opt/tavo/share/tavo/TAVO.HDX" ] || fail "make install put down no index"
+[ -f "$dest/opt/tavo/lib/udev/rules.d/60-rq540-leads.rules" ] || fail "make install put down no udev rule"
 [[ $(file -b "$dest/opt/tavo/bin/tavo") == *", stripped"* ]] || fail "make install did not strip"
 make -s -C "$source_dir" uninstall BUILD="$build" PREFIX=/opt/tavo DESTDIR="$dest" \
     >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log" >&2; fail "make uninstall"; }

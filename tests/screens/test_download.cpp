@@ -166,6 +166,9 @@ TEST_F(Download, SendTimeOutSaysNotConnected) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->attr(10, 34), download_high);
         EXPECT_EQ(shown->text(progress_row, 33, 10), c.bar);
+        const std::string reason = "  /dev/ttyS0: byte " + std::to_string(c.refused_from + 1) +
+                                   " of 70 could not be sent within 1 s; try rq540 doctor";
+        EXPECT_EQ(shown->row(24), reason + std::string(80 - reason.size(), ' '));
         EXPECT_EQ(port_radio.sent().size(), c.refused_from);
         EXPECT_EQ(screen().bursts(), bursts + 2) << "the alarm: two notes";
         EXPECT_TRUE(screen().script_empty()) << "the key acknowledges the message";

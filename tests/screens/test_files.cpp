@@ -323,19 +323,44 @@ TEST_F(DataFile, ReadingTakesWhatTheFileHolds) {
     EXPECT_TRUE(screen.script_empty());
 }
 
-TEST_F(DataFile, AShortFileChangesNothing) {
+// Shorter than the image, or longer than a data file: a text or a program
+// whose first 78 bytes are no image. The reason for a long one is on the
+// message line beside the box.
+TEST_F(DataFile, AFileThatIsNoDataFileChangesNothing) {
     uhf_state();
     const Image state = image_of_state();
     doc.eeprom_data.fill(0x33);
     const Image image_before = doc.eeprom_data;
     doc.data_edited = 1;
-    for (size_t size : {0u, 1u, 40u, 69u}) {
-        SCOPED_TRACE(size);
-        test::spit(dir.file("SHORT.CH"), std::string(size, '\x11'));
+    std::string binary(200, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 7);
+    const struct {
+        std::string bytes;
+        std::string reason; // row 24
+    } cases[] = {
+        {"", ""},
+        {std::string(1, '\x11'), ""},
+        {std::string(69, '\x11'), ""},
+        {std::string(79, '\x11'), "  NOT A DATA FILE: 79 BYTES, A DATA FILE HAS 78"},
+        {std::string(612, 'x'), "  NOT A DATA FILE: 612 BYTES, A DATA FILE HAS 78"},
+        {binary, "  NOT A DATA FILE: 200 BYTES, A DATA FILE HAS 78"},
+    };
+    pattern_screen();
+    const std::string message_line = screen.row_text(24);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        test::spit(dir.file("SHORT.CH"), c.bytes);
         expect_shown(9, 22, "PROBLEM READING FROM FILE");
+        screen.look([&] {
+            EXPECT_EQ(screen.row_text(24), c.reason.empty()
+                                               ? message_line
+                                               : c.reason + std::string(80 - c.reason.size(), ' '));
+        });
         screen.key(key::enter);
         EXPECT_EQ(disc_read(doc, settings, "SHORT.CH"), 0);
         EXPECT_TRUE(screen.script_empty());
+        EXPECT_EQ(screen.row_text(24), message_line);
         EXPECT_EQ(doc.eeprom_data, image_before);
         EXPECT_EQ(image_of_state(), state);
         EXPECT_EQ(doc.hardware.split, -7.5);

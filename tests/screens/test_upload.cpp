@@ -162,6 +162,7 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         std::function<void(platform::FakeSerial&, test::Lead&, Image&)> arrange;
         int col;
         std::string line3, line4;
+        std::string reason = ""; // on the message line, beside the box
     };
     const std::string lead_line = std::string(9, ' ') + "CHECK THE LEAD IS" + std::string(9, ' ');
     const Case cases[] = {
@@ -170,20 +171,24 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
              line.lose_line_from(platform::clock().now_us() + 500'000);
              sim.radio_sends(test::bytes(image), 5'000'000);
          },
-         22, "           TIME OUT               ", ""},
+         22, "           TIME OUT               ", "",
+         "/dev/ttyS0: the port stopped answering before any byte came; try rq540 doctor"},
         {"silence after byte 30", 0,
          [](platform::FakeSerial& sim, auto&, Image&) { sim.silent_after(30); }, 22, lead_line,
-         "CONNECTED TO COM1"},
+         "CONNECTED TO COM1",
+         "/dev/ttyS0: no byte came for 1 s after byte 30 of 70; try rq540 doctor"},
         {"framing error on byte 40", 0,
          [](platform::FakeSerial& sim, auto&, Image&) {
              sim.line_error_at(40, platform::line_framing);
          },
-         22, lead_line, "CONNECTED TO COM1"},
+         22, lead_line, "CONNECTED TO COM1",
+         "/dev/ttyS0: byte 41 of 70 came with a framing error; try rq540 doctor"},
         {"overrun on the last byte, on COM2", 1,
          [](platform::FakeSerial& sim, auto&, Image&) {
              sim.line_error_at(69, platform::line_overrun);
          },
-         22, lead_line, "CONNECTED TO COM2"},
+         22, lead_line, "CONNECTED TO COM2",
+         "/dev/ttyS1: byte 70 of 70 came with an overrun; try rq540 doctor"},
         {"wrong sum", 0,
          [](platform::FakeSerial& sim, auto&, Image& image) {
              image[69] ^= 0x01;
@@ -213,6 +218,10 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         EXPECT_EQ(shown->attr(line_row, c.col + 12), upload_high);
         if (!c.line4.empty()) {
             EXPECT_EQ(shown->text(line_row + 1, 31, 17), c.line4);
+        }
+        if (!c.reason.empty()) {
+            const std::string line = "  " + c.reason;
+            EXPECT_EQ(shown->row(24), line + std::string(80 - line.size(), ' '));
         }
         EXPECT_EQ(screen().bursts(), bursts + 2) << "the alarm: two notes";
         EXPECT_TRUE(screen().script_empty()) << "the key acknowledges the message";

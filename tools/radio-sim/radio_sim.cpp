@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "platform/printable.h"
 #include "platform/whole_file.h"
+#include "platform/wire_record.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +50,7 @@ void usage(FILE* out) {
                "                 [--send-back [--delay S]] [faults] [options]\n"
                "                 [--before FILE [--before-delay S]]\n"
                "       radio-sim --echo [options]\n"
+               "       radio-sim --replay FILE.wire [--delay S] [options]\n"
                "\n"
                "Plays the radio on a pseudo-terminal. The first line on standard output is\n"
                "the device to give the program as TAVO_COM1 (or TAVO_COM2); reports follow,\n"
@@ -88,6 +90,9 @@ void usage(FILE* out) {
                "  --before-delay S\n"
                "                 send it S seconds after the radio's turn starts, or\n"
                "                 when told (Enter, SIGUSR1)\n"
+               "--replay FILE    play the radio's side of a recorded read (a .wire record\n"
+               "                 of tavo or rq540) as it came: the same bytes at the same\n"
+               "                 gaps, starting as --send does, then a silence of 2 s\n"
                "--echo           play a lead whose TX and RX are bridged: every byte that\n"
                "                 comes goes straight back; ends 2 s after the last one\n"
                "\n"
@@ -173,7 +178,7 @@ struct Faults {
 };
 
 struct Options {
-    enum Mode { none, send, receive, echo } mode = none;
+    enum Mode { none, send, receive, echo, replay } mode = none;
     std::string file;
     std::optional<double> delay_s, split, timeout_s;
     std::string before;             // the radio's own image, sent before it receives
@@ -288,6 +293,11 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             o.faults.bad_sum = true;
         } else if (arg == "--echo") {
             o.mode = Options::echo;
+        } else if (arg == "--replay") {
+            const char* v = value();
+            if (!v) return false;
+            o.mode = Options::replay;
+            o.file = v;
         } else if (arg == "--send-back") {
             o.send_back = true;
         } else if (arg == "--raw") {
@@ -303,7 +313,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
         }
     }
     if (o.mode == Options::none) {
-        std::fputs("radio-sim: say --send FILE, --receive FILE or --echo\n", stderr);
+        std::fputs("radio-sim: say --send FILE, --receive FILE, --replay FILE or --echo\n", stderr);
         return false;
     }
     if (o.send_back && o.mode != Options::receive) {
@@ -815,6 +825,68 @@ int echo_bytes(Turn& turn) {
     return ok;
 }
 
+// --replay: the bytes the program received in a recorded read, each at its
+// recorded time from the first; then what followed the last: the silence in
+// which the original radio had nothing more to say, or, where the program
+// saw the line end sooner than its time-out, the end of the line.
+int replay_read(Turn& turn) {
+    const Options& o = turn.o;
+    std::string text, error;
+    constexpr size_t most = 16 << 20;
+    if (platform::read_input(o.file.c_str(), most, text) != platform::Input::ok) {
+        std::fprintf(stderr, "radio-sim: cannot read %s\n", platform::printable(o.file).c_str());
+        return usage_error;
+    }
+    const auto record = platform::parse_wire(text, error);
+    if (!record) {
+        std::fprintf(stderr, "radio-sim: %s: %s\n", platform::printable(o.file).c_str(),
+                     error.c_str());
+        return usage_error;
+    }
+    std::vector<std::pair<int64_t, uint8_t>> bytes;
+    bool line_ended = false;
+    for (const platform::WireEvent& e : record->events) {
+        if (e.kind != platform::WireEvent::rx) continue;
+        if (e.byte)
+            bytes.emplace_back(e.time_us, *e.byte);
+        else if (!bytes.empty())
+            line_ended = e.time_us - bytes.back().first < 1'000'000;
+    }
+    if (o.delay_s)
+        say("will replay %zu bytes %.3f s after the program sets up the port, or when told",
+            bytes.size(), *o.delay_s);
+    else
+        say("will replay %zu bytes when told (Enter on standard input, or SIGUSR1)", bytes.size());
+    std::optional<int64_t> send_at;
+    if (turn.set_up_at) {
+        say("the program set up the port");
+        if (o.delay_s) send_at = *turn.set_up_at + int64_t(*o.delay_s * 1e6);
+    }
+    if (!wait_for_cue(turn, send_at, true)) return stop_signal ? 128 + stop_signal : timed_out;
+    say("replaying %zu bytes", bytes.size());
+    const int64_t start = now_us();
+    for (const auto& [time_us, byte] : bytes) {
+        sleep_until(start + time_us - bytes.front().first);
+        if (!turn.line.send(byte)) {
+            say("the line failed");
+            return timed_out;
+        }
+    }
+    // Held open, as a silent radio keeps the lead, so that the program's own
+    // time-out ends the read as it did the original; or kept only until the
+    // program has taken the bytes, and then the line ends.
+    // The pseudo-terminal passes bytes on a moment after they are written:
+    // none is counted as taken before that.
+    const int64_t sent_us = now_us();
+    const int64_t quiet_until = sent_us + (line_ended ? 5'000'000 : silence_us);
+    const auto taken = [&] { return now_us() - sent_us > 50'000 && turn.line.unread() == 0; };
+    while (!stop_signal && now_us() < quiet_until && !(line_ended && taken()))
+        turn.loop.wait(std::min(now_us() + 10'000, quiet_until));
+    say("REPLAYED %zu BYTES, the program took %zu", bytes.size(),
+        bytes.size() - size_t(std::max(turn.line.unread(), 0)));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -882,9 +954,10 @@ int main(int argc, char** argv) {
         int status = ok;
         if (o.mode == Options::receive && !o.before.empty()) status = send_before(turn);
         if (status == ok)
-            status = o.mode == Options::send   ? send_image(turn)
-                     : o.mode == Options::echo ? echo_bytes(turn)
-                                               : receive_image(turn);
+            status = o.mode == Options::send     ? send_image(turn)
+                     : o.mode == Options::echo   ? echo_bytes(turn)
+                     : o.mode == Options::replay ? replay_read(turn)
+                                                 : receive_image(turn);
         set_up_at = turn.handed_on;
         result = worse(result, status);
     }

@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write probe"
+    local commands="show check diff export-csv import-csv read write probe log receipt doctor wire"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -20,11 +20,15 @@ _rq540() {
     case $command in
     show | check) options="--json --help" ;;
     export-csv) options="-d --force --help" ;;
-    diff) options="--port --wait --against --json --help" ;;
-    import-csv) options="--band --force --json --help" ;;
-    read) options="--port -o --split --wait --force --json --help" ;;
-    write) options="--port --verify --wait --repeat --json --help" ;;
+    diff) options="--port --radio --wait --against --json --help" ;;
+    import-csv) options="--band --first --force --json --help" ;;
+    read) options="--port -o --radio --split --wait --force --json --help" ;;
+    write) options="--port --radio --verify --wait --repeat --json --help" ;;
     probe) options="--port --loopback --json --help" ;;
+    log) options="--radio --since --until --failed --check --json --help" ;;
+    receipt) options="--record --all --json --help" ;;
+    doctor) options="--port --loopback --root --json --help" ;;
+    wire) options="--help" ;;
     *) return ;;
     esac
 
@@ -40,7 +44,7 @@ _rq540() {
         COMPREPLY=($(compgen -W "vhf uhf" -- "$cur"))
         return
         ;;
-    --split | --wait)
+    --split | --wait | --first | --radio | --since | --until | --record)
         return
         ;;
     -d)
@@ -48,20 +52,28 @@ _rq540() {
         COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
+    --root)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
+        return
+        ;;
     esac
 
-    if [[ $cur == -* || $command == probe ]]; then
+    if [[ $cur == -* || $command == probe || $command == log || $command == receipt ||
+          $command == doctor ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
 
-    # import-csv reads a CSV file first; everything else names data files.
+    # import-csv reads a CSV file first; wire a record of the line;
+    # everything else names data files.
     local pattern='!*.[cC][hH]'
+    [[ $command == wire ]] && pattern='!*.wire'
     if [[ $command == import-csv ]]; then
         local i operands=0
         for ((i = 2; i < COMP_CWORD; i++)); do
             case ${COMP_WORDS[i]} in
-            --band) ((i++)) ;;
+            --band | --first) ((i++)) ;;
             -*) ;;
             *) ((operands++)) ;;
             esac

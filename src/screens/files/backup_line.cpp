@@ -2,8 +2,11 @@
 
 #include "files/backup.h"
 #include "platform/console.h"
+#include "platform/serial.h"
+#include "platform/wire_record.h"
 #include "tui/screen.h"
 
+#include <ctime>
 #include <string>
 
 namespace {
@@ -23,15 +26,18 @@ std::string fitted(const std::string& reason, const std::string& dir) {
 
 } // namespace
 
-void back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
-                   const Document& doc, const Settings& settings) {
-    const Backup backup = save_backup(image, doc.hardware.split, kind);
+std::string back_up_image(std::span<const uint8_t, eeprom_size> image, const char* kind,
+                          const Document& doc, const Settings& settings) {
+    const Backup backup = save_backup(image, doc.hardware.split, kind, std::time(nullptr),
+                                      {"", platform::com_device(settings.com_port)});
+    platform::note_wire_backup(backup.path);
     const std::string reason = describe(backup);
-    if (reason.empty()) return;
+    if (reason.empty()) return backup.path;
     // Left for the rest of the transfer; the main loop writes its own
     // message line again afterwards.
     zScreenArea line(platform::screen_rows - 1, 0, 1, platform::screen_cols, settings.msg_atr);
     line.rowcol(0, 0);
     line.cleareol();
     line.puts((message_head + fitted(reason, backup.dir)).c_str());
+    return "";
 }

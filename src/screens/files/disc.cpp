@@ -1,5 +1,6 @@
 #include "screens/files/disc.h"
 
+#include "files/chirp_csv.h"
 #include "files/directory.h"
 #include "files/files.h"
 #include "model/document.h"
@@ -10,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/file_names.h"
 #include "screens/channels/channel_list.h"
+#include "screens/files/csv_disc.h"
 #include "screens/files/fselect.h"
 #include "tui/button.h"
 #include "tui/eq.h"
@@ -88,6 +90,13 @@ void set_current_file(Document& doc, const char* name) {
     std::snprintf(doc.curr_file, sizeof doc.curr_file, "%s", name);
 }
 
+void problem_opening(const Settings& settings, const char* name) {
+    char text[160];
+    std::snprintf(text, sizeof text, "PROBLEM OPENING FILE\n    %s\n\n   PRESS ANY KEY",
+                  shown_name(name, platform::screen_cols - 8).c_str());
+    show_notice(settings, 8, 25, text);
+}
+
 } // namespace
 
 void disc_save(Document& doc, const Settings& settings) {
@@ -97,7 +106,9 @@ void disc_save(Document& doc, const Settings& settings) {
 
     // A pattern accepted with OK names no file; creating it would make one
     // that every later search takes for a pattern.
+    const bool csv = is_csv_name(name);
     const WriteResult result = std::strpbrk(name, "*?") ? WriteResult{Written::not_created}
+                               : csv                    ? csv_save(doc, name)
                                                         : save_current(doc, settings, name);
     if (result.step == Written::not_created) {
         show_notice(settings, 8, 20, "PROBLEM OPENING FILE", describe(result));
@@ -107,8 +118,11 @@ void disc_save(Document& doc, const Settings& settings) {
         show_notice(settings, 8, 20, "PROBLEM WRITING TO FILE", describe(result));
         return;
     }
-    set_current_file(doc, name);
-    doc.data_edited = 0;
+    // A CSV holds the channels only: the data are still to be saved whole.
+    if (!csv) {
+        set_current_file(doc, name);
+        doc.data_edited = 0;
+    }
     zNotice notice(10, 25, settings.warning_atr, " SAVES OK ");
     zEQ.set_timer(saves_ok_ticks);
     l_wait();
@@ -117,25 +131,45 @@ void disc_save(Document& doc, const Settings& settings) {
 void disc_load(Document& doc, const Settings& settings) {
     char name[curr_file_size] = {};
     if (!choose(settings, settings.load_atr, 1, name)) return;
-    if (!disc_read(doc, settings, name)) return;
-    doc.extract(doc.eeprom_data);
+    if (!open_file(doc, settings, name)) return;
     channel_list::title(settings);
     channel_list::draw_page(doc.globals, settings);
-    set_current_file(doc, name);
+}
+
+int open_file(Document& doc, const Settings& settings, const char* name) {
+    // The name may be doc's own current file, which opening replaces.
+    const std::string chosen = name;
+    if (is_csv_name(chosen)) {
+        const FileRead read = read_file_start(chosen.c_str(), csv_limit + 1);
+        if (read.result.step == Reading::not_opened) {
+            problem_opening(settings, chosen.c_str());
+            return 0;
+        }
+        return csv_open(doc, settings, chosen.c_str(), read);
+    }
+    if (!disc_read(doc, settings, chosen.c_str())) return 0;
+    doc.extract(doc.eeprom_data);
+    set_current_file(doc, chosen.c_str());
+    return 1;
 }
 
 int disc_read(Document& doc, const Settings& settings, const char* name) {
     const FileRead read = read_data_bytes(name);
     if (read.result.step == Reading::not_opened) {
-        char text[160];
-        std::snprintf(text, sizeof text, "PROBLEM OPENING FILE\n    %s\n\n   PRESS ANY KEY",
-                      shown_name(name, platform::screen_cols - 8).c_str());
-        show_notice(settings, 8, 25, text);
+        problem_opening(settings, name);
         return 0;
     }
     // A short file leaves the image as it was.
     const std::vector<uint8_t>& bytes = read.file.bytes;
     if (!read.result.ok() || bytes.size() < eeprom_size) {
+        show_notice(settings, 8, 20, "PROBLEM READING FROM FILE");
+        return 0;
+    }
+    // A longer one is something else, whose first bytes are no image.
+    if (read.file.size > data_file_size) {
+        const zReasonLine why("NOT A DATA FILE: " + std::to_string(read.file.size) +
+                                  " BYTES, A DATA FILE HAS " + std::to_string(data_file_size),
+                              settings.msg_atr);
         show_notice(settings, 8, 20, "PROBLEM READING FROM FILE");
         return 0;
     }

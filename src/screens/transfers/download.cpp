@@ -5,11 +5,14 @@
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
+#include "platform/serial.h"
+#include "platform/wire_record.h"
 #include "screens/transfers/transfer.h"
 #include "tui/box.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
-void download(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
+void download(Document& doc, const Settings& settings, const TransferWatch& watch) {
     const PortRelease release(settings_lead(settings));
     if (!port_ready(settings)) return;
     zBox box(6, 20, 10, 40, settings.download_atr, 1);
@@ -19,12 +22,15 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
     if (!operator_ready(8, settings.menu3_atr,
                         {" Switch OFF, select Ch 6, and while holding",
                          " PTT Switch, switch back ON and select Ch 1.",
-                         " Release PTT Switch, then press [SPACE]."}))
+                         " Release PTT Switch, then press [SPACE]."})) {
+        platform::note_wire_outcome("cancelled at the switch sequence");
         return;
+    }
 
+    if (watch.starting) watch.starting();
     flush_port(settings_lead(settings));
     doc.eeprom_data = doc.format(doc.curr_file, settings.privilege);
-    if (crossed) crossed(doc.eeprom_data);
+    if (watch.crossed) watch.crossed(doc.eeprom_data);
     // Drawn whole each time, so that a step left out leaves nothing behind.
     class Follower final : public TransferObserver {
       public:
@@ -54,6 +60,11 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
     ImageWrite writing(settings_lead(settings), follower, doc.eeprom_data);
     writing.run();
     if (writing.result() == Sent::not_connected) {
+        const std::string reason = platform::com_device(settings.com_port) + ": " +
+                                   line_report(writing.stop(), true) + next_step;
+        platform::note_wire_outcome("NOT CONNECTED: " + reason);
+        const zReasonLine why(reason, settings.msg_atr);
+        if (watch.ended) watch.ended("NOT CONNECTED: " + reason);
         chirp();
         box.hilite();
         box.rowcol(3, 6);
@@ -62,5 +73,7 @@ void download(Document& doc, const Settings& settings, const ImageCrossed& cross
         wait();
         return;
     }
+    platform::note_wire_outcome("written: 70 bytes sent");
+    if (watch.ended) watch.ended("");
     show_success(box, 6, settings.download_atr);
 }

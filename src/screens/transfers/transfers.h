@@ -7,6 +7,6 @@
 #include "model/settings.h"
 
 // RADIO, UPLOAD: reads the image from the radio on settings.com_port into doc.
-void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed = nullptr);
+void upload(Document& doc, const Settings& settings, const TransferWatch& watch = {});
 // RADIO, DOWNLOAD: writes the image of doc to the radio.
-void download(Document& doc, const Settings& settings, const ImageCrossed& crossed = nullptr);
+void download(Document& doc, const Settings& settings, const TransferWatch& watch = {});

@@ -7,10 +7,12 @@
 #include "model/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/wire_record.h"
 #include "screens/channels/channel_list.h"
 #include "screens/transfers/transfer.h"
 #include "tui/box.h"
 #include "tui/button.h"
+#include "tui/reason_line.h"
 #include "tui/waits.h"
 
 #include <algorithm>
@@ -26,6 +28,11 @@ using Image = std::array<uint8_t, eeprom_size>;
 bool esc_pressed() {
     auto& con = platform::console();
     return con.key_waiting() != 0 && con.read_key() == key::esc;
+}
+
+// What the line reported, on the message line beside the box.
+std::string line_reason(const Settings& settings, const LineStop& stop) {
+    return platform::com_device(settings.com_port) + ": " + line_report(stop, false) + next_step;
 }
 
 void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
@@ -46,7 +53,7 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
 // The whole exchange inside the transfer box. True when `image` arrived
 // whole with a right sum and the operator agreed to replace the current data.
 bool receive_image(Document& doc, const Settings& settings, Image& image,
-                   const ImageCrossed& crossed) {
+                   const TransferWatch& watch) {
     zBox box(6, 20, 9, 38, settings.upload_atr, 1);
     box.rowcol(1, 3);
     box.puts("U P L O A D    F U N C T I O N");
@@ -54,9 +61,15 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     if (!operator_ready(10, settings.menu_atr,
                         {"Switch OFF, select Ch 6, and while holding",
                          "PTT Switch, switch back ON and select Ch 1.",
-                         "Release PTT Switch, then press [SPACE]."}))
+                         "Release PTT Switch, then press [SPACE]."})) {
+        platform::note_wire_outcome("cancelled at the switch sequence");
         return false;
+    }
 
+    if (watch.starting) watch.starting();
+    const auto ended = [&](const std::string& failure) {
+        if (watch.ended) watch.ended(failure);
+    };
     flush_port(settings_lead(settings));
     box.hilite();
     box.rowcol(3, 1);
@@ -93,10 +106,16 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     ImageRead reading(settings_lead(settings), follower, image);
     reading.run();
     const Received received = reading.result();
+    const LineStop& stop = reading.stop();
     switch (received) {
     case Received::cancelled:
+        platform::note_wire_outcome("cancelled while waiting for the radio");
+        ended("CANCELLED");
         return false;
-    case Received::no_start:
+    case Received::no_start: {
+        platform::note_wire_outcome("TIME OUT: " + line_reason(settings, stop));
+        ended("TIME OUT: " + line_reason(settings, stop));
+        const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         chirp();
         box.hilite();
         box.rowcol(3, 1);
@@ -104,9 +123,13 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         box.focus(3, 12);
         wait();
         return false;
+    }
     case Received::broken: {
+        platform::note_wire_outcome("CHECK THE LEAD IS CONNECTED: " + line_reason(settings, stop));
+        const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         char port_line[24];
         std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
+        ended(std::string("CHECK THE LEAD IS ") + port_line + ": " + line_reason(settings, stop));
         show_failure(box, "CHECK THE LEAD IS", port_line);
         return false;
     }
@@ -120,12 +143,17 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     box.rowcol(5, spinner_column + 4);
     box.printf("100%%");
 
+    platform::note_wire_outcome(received == Received::ok
+                                    ? "read: 70 bytes, the sum right"
+                                    : "CHECKSUM ERROR: 70 bytes, the sum wrong");
     if (received == Received::bad_sum) {
+        ended("CHECKSUM ERROR");
         show_failure(box, "CHECKSUM ERROR");
         return false;
     }
     // Kept before the question, so that a declined image is not lost.
-    if (crossed) crossed(image);
+    if (watch.crossed) watch.crossed(image);
+    ended("");
     show_success(box, 5, settings.upload_atr);
 
     if (!doc.data_edited) return true;
@@ -149,11 +177,11 @@ void take_name(Document& doc, const Image& image) {
 
 } // namespace
 
-void upload(Document& doc, const Settings& settings, const ImageCrossed& crossed) {
+void upload(Document& doc, const Settings& settings, const TransferWatch& watch) {
     const PortRelease release(settings_lead(settings));
     if (!port_ready(settings)) return;
     Image image{};
-    if (!receive_image(doc, settings, image, crossed)) return;
+    if (!receive_image(doc, settings, image, watch)) return;
     doc.eeprom_data = image;
     doc.extract(doc.eeprom_data);
     take_name(doc, doc.eeprom_data);

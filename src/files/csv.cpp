@@ -1,4 +1,4 @@
-#include "cli/csv.h"
+#include "files/csv.h"
 
 #include <algorithm>
 

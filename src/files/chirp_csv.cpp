@@ -1,8 +1,8 @@
-#include "cli/chirp_csv.h"
+#include "files/chirp_csv.h"
 
-#include "cli/csv.h"
-#include "cli/options.h"
+#include "files/csv.h"
 #include "model/hardware.h"
+#include "model/number.h"
 
 #include <algorithm>
 #include <cctype>
@@ -315,6 +315,51 @@ class RowReader {
     std::string why_;
 };
 
+// The frequencies a row names as it writes them, to tell its band by:
+// receive, and transmit where Duplex gives one. A field that is no number
+// is left for the row's reading to refuse.
+std::vector<double> row_frequencies(const Row& row) {
+    std::vector<double> all;
+    const auto rx = parse_number(row.get("Frequency"));
+    if (!rx) return all;
+    all.push_back(*rx);
+    const std::string duplex = lower(row.get("Duplex"));
+    const auto offset = parse_number(row.get("Offset"));
+    if (offset && (duplex == "+" || duplex == "-"))
+        all.push_back(*rx + (duplex == "+" ? *offset : -*offset));
+    if (offset && duplex == "split") all.push_back(*offset);
+    return all;
+}
+
+bool blank_record(const CsvRecord& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& f) { return trim(f).empty(); });
+}
+
+// A row of a file with a Location column says something beside its Location.
+bool used(const CsvRecord& record, size_t location_column) {
+    for (size_t i = 0; i < record.fields.size(); ++i)
+        if (i != location_column && !trim(record.fields[i]).empty()) return true;
+    return false;
+}
+
+std::optional<int> whole_number(const std::string& text) {
+    int n;
+    const auto [stop, failed] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (failed != std::errc() || stop != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// "line 2", "lines 2, 5 and 7".
+std::string line_list(const std::vector<int>& lines) {
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    return text;
+}
+
 } // namespace
 
 std::string export_csv(const RadioSys& radio, const Hardware& hw) {
@@ -351,67 +396,126 @@ std::string export_csv(const RadioSys& radio, const Hardware& hw) {
     return out;
 }
 
-Imported import_csv(std::string_view text, const Hardware& hw) {
+CsvRows place_csv_rows(std::string_view text, std::optional<int> first) {
+    CsvRows rows;
+    int open_quote = 0;
+    rows.records = read_csv(text, open_quote);
+    if (open_quote) {
+        rows.refused.push_back({open_quote, "a quote is not closed"});
+        return rows;
+    }
+    if (rows.records.empty()) {
+        rows.refused.push_back({0, "there is no header line"});
+        return rows;
+    }
+    for (size_t i = 0; i < rows.records[0].fields.size(); ++i)
+        rows.columns.emplace(lower(trim(rows.records[0].fields[i])), i);
+    if (!rows.columns.count("frequency")) {
+        rows.refused.push_back({rows.records[0].line, "the header has no Frequency column"});
+        return rows;
+    }
+
+    const auto location_column = rows.columns.find("location");
+    const int lowest = first.value_or(1);
+    const std::string taken = "Locations " + std::to_string(lowest) + " to " +
+                              std::to_string(lowest + channel_count - 1) + " are CH-1 to CH-" +
+                              std::to_string(channel_count);
+    size_t in_order = 0;
+    for (size_t r = 1; r < rows.records.size(); ++r) {
+        const CsvRecord& record = rows.records[r];
+        if (blank_record(record)) continue;
+        if (location_column == rows.columns.end()) {
+            if (in_order == channel_count)
+                rows.refused.push_back({record.line, "a seventh channel: the radio has six"});
+            else
+                rows.placed[in_order++] = r;
+            continue;
+        }
+        if (!used(record, location_column->second)) continue;
+        const std::string location = Row(record, rows.columns).get("Location");
+        const std::optional<int> n = whole_number(location);
+        if (!n) {
+            rows.refused.push_back({record.line, location.empty() ? "Location is empty"
+                                                                  : "Location " + quoted(location) +
+                                                                        " is not a whole number"});
+            continue;
+        }
+        const std::string named = "Location " + std::to_string(*n);
+        // Widened, so that a Location near the limit of int cannot overflow.
+        const long long index = (long long)*n - lowest;
+        if (index < 0 || index >= channel_count) {
+            if (index >= channel_count && !first)
+                rows.refused.push_back({record.line, named + " is past CH-6: " + taken});
+            else
+                rows.left_out.push_back({record.line, named + " left out: " + taken});
+            continue;
+        }
+        std::optional<size_t>& slot = rows.placed[size_t(index)];
+        if (slot) {
+            rows.refused.push_back(
+                {record.line,
+                 named + " again: line " + std::to_string(rows.records[*slot].line) + " has it"});
+            continue;
+        }
+        slot = r;
+    }
+    for (const auto& slot : rows.placed)
+        if (slot && !Row(rows.records[*slot], rows.columns).get("Name").empty()) rows.names = true;
+    return rows;
+}
+
+CsvBand csv_band(const CsvRows& rows) {
+    // The lines whose frequencies lie in VHF, in UHF, and in neither.
+    std::array<std::vector<int>, 3> where;
+    for (const auto& slot : rows.placed) {
+        if (!slot) continue;
+        const Row row(rows.records[*slot], rows.columns);
+        std::array<bool, 3> in{};
+        for (const double f : row_frequencies(row)) {
+            bool found = false;
+            for (size_t band = 0; band < 2; ++band)
+                if (f >= lo_freq[band] && f <= hi_freq[band]) in[band] = found = true;
+            if (!found) in[2] = true;
+        }
+        for (size_t w = 0; w < where.size(); ++w)
+            if (in[w]) where[w].push_back(row.line());
+    }
+    const size_t kinds = size_t(std::count_if(where.begin(), where.end(),
+                                              [](const auto& lines) { return !lines.empty(); }));
+    if (kinds == 1 && where[2].empty()) return {where[0].empty() ? 1 : 0, ""};
+    if (kinds == 0) return {-1, "no channel's frequency tells the band"};
+    std::string why = "the frequencies do not lie in one band:";
+    const char* sep = " ";
+    for (size_t band = 0; band < 2; ++band) {
+        if (where[band].empty()) continue;
+        char range[48];
+        std::snprintf(range, sizeof range, " in %s (%.1f to %.1f MHz)", freq_opt[band],
+                      lo_freq[band], hi_freq[band]);
+        why += sep + line_list(where[band]) + range;
+        sep = ", ";
+    }
+    if (!where[2].empty()) why += sep + line_list(where[2]) + " in neither";
+    return {-1, why};
+}
+
+Imported import_csv(const CsvRows& rows, const Hardware& hw) {
     Imported result;
     const int band = hw.band == 0 ? 0 : 1;
     for (Channel& ch : result.chan)
         ch.initFreq(band);
+    result.refused = rows.refused;
 
-    int open_quote = 0;
-    const std::vector<CsvRecord> records = read_csv(text, open_quote);
-    if (open_quote) {
-        result.refused.push_back({open_quote, "a quote is not closed"});
-        return result;
-    }
-    if (records.empty()) {
-        result.refused.push_back({0, "there is no header line"});
-        return result;
-    }
-    std::map<std::string, size_t> columns;
-    for (size_t i = 0; i < records[0].fields.size(); ++i)
-        columns.emplace(lower(trim(records[0].fields[i])), i);
-    if (!columns.count("frequency")) {
-        result.refused.push_back({records[0].line, "the header has no Frequency column"});
-        return result;
-    }
-
-    struct Placed {
-        std::optional<int> location;
-        Channel ch;
-    };
-    std::vector<Placed> rows;
     RowReader reader(hw, result.changed);
-    for (size_t r = 1; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
-        if (std::all_of(record.fields.begin(), record.fields.end(),
-                        [](const std::string& f) { return trim(f).empty(); }))
-            continue;
-        const Row row(record, columns);
-        Placed placed{std::nullopt, {}};
-        const std::string location = row.get("Location");
-        int n;
-        const auto [stop, failed] =
-            std::from_chars(location.data(), location.data() + location.size(), n);
-        if (failed == std::errc() && stop == location.data() + location.size()) placed.location = n;
-        if (!reader.read(row, placed.ch)) result.refused.push_back({record.line, reader.why()});
-        if (rows.size() == channel_count)
-            result.refused.push_back({record.line, "a seventh channel: the radio has six"});
-        rows.push_back(placed);
+    for (size_t i = 0; i < channel_count; ++i) {
+        if (!rows.placed[i]) continue;
+        const Row row(rows.records[*rows.placed[i]], rows.columns);
+        if (!reader.read(row, result.chan[i])) result.refused.push_back({row.line(), reader.why()});
     }
+    std::stable_sort(result.refused.begin(), result.refused.end(),
+                     [](const CsvNote& a, const CsvNote& b) { return a.line < b.line; });
+    std::stable_sort(result.changed.begin(), result.changed.end(),
+                     [](const CsvNote& a, const CsvNote& b) { return a.line < b.line; });
     if (!result.refused.empty()) return result;
-
-    std::array<bool, channel_count> taken{};
-    bool by_location = true;
-    for (const Placed& p : rows) {
-        if (!p.location || *p.location < 1 || *p.location > channel_count ||
-            taken[size_t(*p.location - 1)]) {
-            by_location = false;
-            break;
-        }
-        taken[size_t(*p.location - 1)] = true;
-    }
-    for (size_t i = 0; i < rows.size(); ++i)
-        result.chan[by_location ? size_t(*rows[i].location - 1) : i] = rows[i].ch;
 
     if (band == 0 && !result.chan[0].in_use)
         result.refused.push_back({0, "CH-1 would be empty, but a VHF file needs CH-1 in use: "
