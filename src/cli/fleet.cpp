@@ -139,7 +139,7 @@ int run_fleet(std::span<const std::string> args, Io& io) {
         return usage_error(io, me, *again + " is not a tag of the roster");
 
     FleetRun run(reply, roster, ports, wait, options->has("--ask-tag"));
-    if (!run.open_records(again)) return exit_file;
+    if (!run.open_records(again, status_only)) return exit_file;
     if (status_only) return run.status();
     return run.go();
 }

@@ -64,7 +64,7 @@ struct Lane final : TransferObserver {
         : run(fleet), number(n), device(std::move(dev)), lead{&platform::serial(), n - 1} {}
 
     bool go_on() override {
-        if (stage == Stage::waiting) return !run.quitting_ && (reserved || run.next_tag());
+        if (stage == Stage::waiting) return !run.quitting_ && (row || run.next_tag());
         return !deadline_us || platform::clock().now_us() < *deadline_us;
     }
     void progress(int index) override {
@@ -83,11 +83,15 @@ struct Lane final : TransferObserver {
     Image before{}, back{};
     const RosterRow* row = nullptr;
     std::optional<std::string> reserved; // the tag its next radio takes (r N)
+    bool retrying = false;               // the radio awaited is a failed one again
     std::string last_failed;             // the tag of its last failed radio
     int64_t radio_start_us = 0;
     std::optional<int64_t> deadline_us;
     int bytes = 0;
-    std::string last; // the last result, for the live line
+    std::string last;   // the last result, for the live line
+    std::string backup; // of the transfer in progress
+    Record begun;     // the ledger's record of the transfer in progress
+    bool begun_open = false;
 };
 
 namespace {
@@ -115,28 +119,60 @@ FleetRun::~FleetRun() {
         if (lane->stage != Lane::Stage::stopped) release_port(lane->lead);
 }
 
-bool FleetRun::open_records(const std::optional<std::string>& again) {
-    (void)again;
+bool FleetRun::open_records(const std::optional<std::string>& again, bool reading) {
+    std::vector<Record> records;
+    if (!(reading ? read_fleet_records(io_, records) : records_.open(io_, records))) return false;
+    recorded_ = roster_state(records, roster_);
+    done_before_ = recorded_.done;
+    if (again) done_before_.erase(*again);
     return true;
 }
 
+bool FleetRun::begin(Lane& lane, const char* action, const std::string& tag) {
+    lane.begun_open = records_.begin(io_, lane.device, tag, roster_.path, action,
+                                     lane.row ? lane.row->plan : "", lane.begun);
+    return lane.begun_open;
+}
+
+void FleetRun::end(Lane& lane, const char* outcome, const std::string& reason,
+                   std::span<const uint8_t> image, const std::string& backup) {
+    if (!lane.begun_open) return;
+    lane.begun_open = false;
+    Record begun = lane.begun;
+    if (lane.row) begun.tag = lane.row->tag;
+    if (!records_.end(io_, begun, outcome, reason, image, backup)) record_missing_ = true;
+}
+
 int FleetRun::status() {
-    int left = 0;
+    int done = 0, failed = 0, left = 0;
     for (const RosterRow& row : roster_.rows) {
-        const bool done = done_before_.count(row.tag) != 0;
-        left += !done;
+        const bool is_done = done_before_.count(row.tag) != 0;
+        const auto why = recorded_.failed.find(row.tag);
+        const char* state = is_done ? "done" : why != recorded_.failed.end() ? "failed" : "left";
+        (is_done ? done : why != recorded_.failed.end() ? failed : left) += 1;
         if (reply_.json()) {
             Json obj = reply_.object();
             put_text(obj, "tag", row.tag);
-            obj["state"] = done ? "done" : "left";
+            obj["state"] = state;
+            if (!is_done && why != recorded_.failed.end()) put_text(obj, "error", why->second);
             reply_.send(obj);
         } else {
-            io_.out << row.tag << "  " << (done ? "done" : "left") << "\n";
+            io_.out << row.tag << "  " << state;
+            if (!is_done && why != recorded_.failed.end())
+                io_.out << ": " << platform::printable(why->second);
+            io_.out << "\n";
         }
     }
-    if (!reply_.json())
-        io_.out << roster_.rows.size() - size_t(left) << " done, " << left << " left\n";
-    return left ? exit_faults : exit_ok;
+    if (reply_.json()) {
+        Json obj = reply_.object();
+        obj["done"] = done;
+        obj["failed"] = failed;
+        obj["left"] = left;
+        reply_.send(obj);
+    } else {
+        io_.out << done << " done, " << failed << " failed, " << left << " left\n";
+    }
+    return done == int(roster_.rows.size()) ? exit_ok : exit_faults;
 }
 
 std::optional<std::string> FleetRun::next_tag() const {
@@ -202,42 +238,49 @@ void FleetRun::live() {
     io_.err << "\r\033[K" << platform::printable(line.substr(0, 200)) << std::flush;
 }
 
+// The lane listens for its next radio, named beforehand by the tag it is
+// to get (its failed one again after r N), so that its records and backups
+// carry the tag from the first byte on.
 void FleetRun::start_waiting(Lane& lane) {
     lane.row = nullptr;
     lane.bytes = 0;
     lane.deadline_us.reset();
-    if (quitting_ || (!lane.reserved && !next_tag())) {
+    lane.retrying = lane.reserved.has_value();
+    std::optional<std::string> tag = lane.reserved ? lane.reserved : next_tag();
+    lane.reserved.reset();
+    if (quitting_ || !tag) {
+        if (tag && lane.retrying) tags_[*tag] = Tag::failed;
         lane.stage = Lane::Stage::idle;
+        return;
+    }
+    if (!ask_tag_ || lane.retrying) {
+        tags_[*tag] = Tag::busy;
+        lane.row = roster_.find(*tag);
+    }
+    if (!begin(lane, action_read, lane.row ? lane.row->tag : "")) {
+        stop_lane(lane, "no record of the read could be made");
         return;
     }
     lane.stage = Lane::Stage::waiting;
     flush_port(lane.lead);
     lane.transfer = std::make_unique<ImageRead>(lane.lead, lane, lane.before);
-    prompt(lane, lane.reserved ? "connect the radio " + *lane.reserved +
-                                     " again and put it into sending mode"
+    prompt(lane, lane.retrying ? "connect the radio " + *tag + " again and put it into sending mode"
                                : "connect the next radio and put it into sending mode");
+}
+
+// Its tag back to the pool: a radio that never came.
+void FleetRun::release_tag(Lane& lane) {
+    if (!lane.row) return;
+    tags_[lane.row->tag] = lane.retrying ? Tag::failed : Tag::left;
+    lane.row = nullptr;
 }
 
 void FleetRun::radio_came(Lane& lane) {
     lane.radio_start_us = platform::clock().now_us();
-    if (lane.reserved) {
-        const std::string tag = *lane.reserved;
-        lane.reserved.reset();
-        return take_tag(lane, tag);
-    }
-    if (ask_tag_) {
-        lane.stage = Lane::Stage::tag;
-        prompt(lane, "the radio's image has come; type its tag (t " +
-                         std::to_string(lane.number) + " TAG)");
-        return;
-    }
-    const std::optional<std::string> tag = next_tag();
-    if (!tag) {
-        prompt(lane, "no tag is left to do; this radio is not written");
-        lane.stage = Lane::Stage::idle;
-        return;
-    }
-    take_tag(lane, *tag);
+    if (lane.row) return take_tag(lane, lane.row->tag);
+    lane.stage = Lane::Stage::tag;
+    prompt(lane, "the radio's image has come; type its tag (t " + std::to_string(lane.number) +
+                     " TAG)");
 }
 
 void FleetRun::take_tag(Lane& lane, const std::string& tag) {
@@ -250,6 +293,7 @@ void FleetRun::take_tag(Lane& lane, const std::string& tag) {
         fields["backup"] = nullptr;
     else
         put_text(fields, "backup", backup);
+    end(lane, outcome_done, "", lane.before, backup);
     event(&lane, "read", "read, kept as " + (backup.empty() ? std::string("no backup") : backup),
           fields);
     prompt(lane, "label this radio " + tag);
@@ -265,7 +309,9 @@ void FleetRun::take_tag(Lane& lane, const std::string& tag) {
 
 void FleetRun::confirmed(Lane& lane) {
     flush_port(lane.lead);
-    back_up(io_, me, lane.row->image, lane.row->split, "write", label(lane));
+    lane.backup = back_up(io_, me, lane.row->image, lane.row->split, "write", label(lane));
+    if (!begin(lane, action_write, lane.row->tag))
+        return failed(lane, "no record of the write could be made; nothing was sent");
     lane.stage = Lane::Stage::writing;
     lane.bytes = 0;
     lane.transfer = std::make_unique<ImageWrite>(lane.lead, lane, lane.row->image);
@@ -275,7 +321,10 @@ void FleetRun::confirmed(Lane& lane) {
 void FleetRun::written(Lane& lane) {
     if (static_cast<ImageWrite&>(*lane.transfer).result() != Sent::ok)
         return failed(lane, "NOT CONNECTED: the port could not send to the radio");
+    end(lane, outcome_done, "", lane.row->image, lane.backup);
     event(&lane, "written", "written");
+    if (!begin(lane, action_verify, lane.row->tag))
+        return failed(lane, "no record of the read-back could be made; it is not verified");
     prompt(lane, "put " + lane.row->tag + " into sending mode for the read-back");
     lane.stage = Lane::Stage::reading_back;
     lane.bytes = 0;
@@ -290,15 +339,20 @@ void FleetRun::read_back(Lane& lane) {
                                 platform::printable(wait_.given) + " s");
     if (r != Received::ok) return failed(lane, std::string("read-back: ") + read_failure(r));
     const RadioPlan got = plan_of_image(lane.back);
-    back_up(io_, me, lane.back, default_split(got.hardware.band), "read", label(lane));
+    const std::string backup =
+        back_up(io_, me, lane.back, default_split(got.hardware.band), "read", label(lane));
     const PlanDifferences compared = compare_plans(plan_of_image(lane.row->image), got);
     if (!compared.differences.empty()) {
-        std::string why = "another plan read back:";
-        for (const Difference& d : compared.differences)
+        std::string why = "another plan read back:", recorded;
+        for (const Difference& d : compared.differences) {
             why += " " + d.text() + ";";
+            recorded += (recorded.empty() ? "" : "\n") + d.text();
+        }
         why.pop_back();
+        end(lane, outcome_differs, recorded, lane.back, backup);
         return failed(lane, why);
     }
+    end(lane, outcome_done, "", lane.back, backup);
     const std::string tag = lane.row->tag;
     tags_[tag] = Tag::done;
     ++radios_;
@@ -309,6 +363,7 @@ void FleetRun::read_back(Lane& lane) {
 }
 
 void FleetRun::failed(Lane& lane, const std::string& why) {
+    end(lane, outcome_failed, why, {}, "");
     const std::string tag = lane.row->tag;
     tags_[tag] = Tag::failed;
     why_failed_[tag] = why;
@@ -323,6 +378,7 @@ void FleetRun::failed(Lane& lane, const std::string& why) {
 }
 
 void FleetRun::stop_lane(Lane& lane, const std::string& why) {
+    end(lane, outcome_failed, why, {}, "");
     if (lane.row && tags_[lane.row->tag] == Tag::busy) tags_[lane.row->tag] = Tag::left;
     if (lane.reserved) tags_[*lane.reserved] = Tag::failed;
     lane.row = nullptr;
@@ -369,6 +425,7 @@ void FleetRun::answer(const std::string& raw) {
         if (!lane) return;
         if (lane->stage != Lane::Stage::confirm && lane->stage != Lane::Stage::tag)
             return note(lane->name() + " has no radio to skip");
+        end(*lane, outcome_done, "", lane->before, "");
         if (lane->row) {
             tags_[lane->row->tag] = Tag::skipped;
             event(lane, "skipped", "skipped");
@@ -382,9 +439,15 @@ void FleetRun::answer(const std::string& raw) {
             (lane->stage != Lane::Stage::waiting && lane->stage != Lane::Stage::idle))
             return note(lane->name() + " has no failed radio to try again");
         tags_[lane->last_failed] = Tag::busy;
-        lane->reserved = lane->last_failed;
-        if (lane->stage == Lane::Stage::idle) return start_waiting(*lane);
-        return prompt(*lane, "connect the radio " + *lane->reserved +
+        if (lane->stage == Lane::Stage::idle) {
+            lane->reserved = lane->last_failed;
+            return start_waiting(*lane);
+        }
+        // Waiting already: the radio it waits for is the failed one.
+        if (lane->row && !lane->retrying) tags_[lane->row->tag] = Tag::left;
+        lane->row = roster_.find(lane->last_failed);
+        lane->retrying = true;
+        return prompt(*lane, "connect the radio " + lane->row->tag +
                                  " again and put it into sending mode");
     }
     // A tag: "t N TAG", or the tag alone while one lane waits for one.
@@ -422,6 +485,16 @@ int FleetRun::go() {
             if (done_before_.count(row.tag)) list += (list.empty() ? "" : " ") + row.tag;
         event(nullptr, "done-before", "done before, skipped: " + list);
     }
+    for (const auto& [tag, id] : recorded_.cut_off)
+        if (!done_before_.count(tag)) {
+            Json fields = Json::object();
+            put_text(fields, "tag", tag);
+            fields["record"] = id;
+            event(nullptr, "cut-off",
+                  tag + ": a write was cut off in an earlier run (record " + std::to_string(id) +
+                      "); the radio may hold part of it and is to be written again",
+                  fields);
+        }
     for (auto& lane : lanes_) {
         if (const platform::PortReason reason = init_port(lane->lead, lane->device)) {
             lane->stage = Lane::Stage::stopped;
@@ -475,13 +548,16 @@ int FleetRun::go() {
                 if (r == Received::ok) {
                     radio_came(*lane);
                 } else if (r == Received::cancelled) {
-                    if (lane->reserved) tags_[*lane->reserved] = Tag::failed;
-                    lane->reserved.reset();
+                    end(*lane, outcome_failed, "no radio came before the run stopped", {}, "");
+                    release_tag(*lane);
                     lane->stage = Lane::Stage::idle;
                 } else if (r == Received::no_start || port_gone(*lane)) {
                     stop_lane(*lane, "the device " + platform::printable(lane->device) +
                                          (port_gone(*lane) ? " went away" : "'s line failed"));
                 } else {
+                    end(*lane, outcome_failed, read_failure(r), {}, "");
+                    if (lane->retrying && lane->row) lane->reserved = lane->row->tag;
+                    release_tag(*lane);
                     note(lane->name() + ": the radio's image " +
                          (r == Received::bad_sum ? "arrived damaged" : "stopped arriving") +
                          "; send it again");
@@ -575,6 +651,7 @@ int FleetRun::summary() {
         line("skipped", skipped);
         line("left", left);
     }
+    if (record_missing_) return exit_file;
     if (failed.empty() && skipped.empty() && left.empty()) return exit_ok;
     return every_lane_failed ? exit_transfer : exit_faults;
 }

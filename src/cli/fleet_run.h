@@ -2,6 +2,7 @@
 // summary. Every lane's transfer is a step machine; one loop drives them all.
 #pragma once
 
+#include "cli/fleet_records.h"
 #include "cli/reply.h"
 #include "cli/roster.h"
 #include "cli/transfers.h"
@@ -25,9 +26,10 @@ class FleetRun {
     FleetRun(const FleetRun&) = delete;
     FleetRun& operator=(const FleetRun&) = delete;
 
-    // Finds what earlier runs of this roster have done; `again` is to be
-    // done once more. False, said, when the records cannot be had.
-    bool open_records(const std::optional<std::string>& again);
+    // Finds what earlier runs of this roster have done, from the ledger
+    // opened for writing unless only `reading`; `again` is to be done once
+    // more. False, said, when the records cannot be had.
+    bool open_records(const std::optional<std::string>& again, bool reading);
     // Lists the tags done, failed and left; exit_ok when every tag is done.
     int status();
     // Runs the lanes until no tag is left, or the operator stops.
@@ -40,11 +42,15 @@ class FleetRun {
     void answer(const std::string& line);
     void start_waiting(Lane& lane);
     void radio_came(Lane& lane);
+    void release_tag(Lane& lane);
     void take_tag(Lane& lane, const std::string& tag);
     void confirmed(Lane& lane);
     void written(Lane& lane);
     void read_back(Lane& lane);
     void failed(Lane& lane, const std::string& why);
+    bool begin(Lane& lane, const char* action, const std::string& tag);
+    void end(Lane& lane, const char* outcome, const std::string& reason,
+             std::span<const uint8_t> image, const std::string& backup);
     void stop_lane(Lane& lane, const std::string& why);
     std::optional<std::string> next_tag() const;
     bool anything_left() const;
@@ -63,6 +69,9 @@ class FleetRun {
     std::map<std::string, Tag> tags_;
     std::map<std::string, std::string> why_failed_;
     std::set<std::string> done_before_;
+    FleetRecords records_;
+    RosterState recorded_;
+    bool record_missing_ = false;
     bool quitting_ = false;
     int radios_ = 0;          // radios written and read back, retries not counted again
     int64_t radio_us_ = 0;    // their time, from the radio's image to its verdict

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -231,11 +232,13 @@ bool set_cell(Document& doc, const Column& col, const std::string& text, std::st
     return false;
 }
 
+// The path from the root, without . and .. steps, so that one roster is
+// named alike however the run was given it.
 std::string absolute(const std::string& path) {
-    if (path.starts_with("/")) return path;
     std::string cwd;
-    if (!platform::get_cwd(cwd)) return path;
-    return cwd + (cwd.ends_with("/") ? "" : "/") + path;
+    if (path.starts_with("/") || !platform::get_cwd(cwd))
+        return std::filesystem::path(path).lexically_normal().string();
+    return (std::filesystem::path(cwd) / path).lexically_normal().string();
 }
 
 std::string directory_of(const std::string& path) {
