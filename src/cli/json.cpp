@@ -1,6 +1,6 @@
 #include "cli/json.h"
 
-#include "model/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 

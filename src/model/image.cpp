@@ -1,6 +1,6 @@
 #include "model/image.h"
 
-#include "model/utf8.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "platform/file_names.h"
 
-#include "model/utf8.h"
+#include "text/utf8.h"
 #include "platform/cp437.h"
 
 #include <clocale>

@@ -1,6 +1,6 @@
 #include "platform/printable.h"
 
-#include "model/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 

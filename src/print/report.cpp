@@ -2,7 +2,7 @@
 
 #include "model/channels.h"
 #include "model/hardware.h"
-#include "model/utf8.h"
+#include "text/utf8.h"
 #include "platform/cp437.h"
 
 #include <algorithm>
