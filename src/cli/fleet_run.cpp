@@ -511,6 +511,10 @@ int FleetRun::go() {
     bool input_open = io_.in_fd >= 0;
     std::vector<platform::PortWatch> watched;
     for (;;) {
+        // A tag given back (a lane stopped, a radio skipped) goes to a lane
+        // that had none left.
+        for (auto& lane : lanes_)
+            if (lane->stage == Lane::Stage::idle && !quitting_ && next_tag()) start_waiting(*lane);
         bool busy = false, answers_wanted = false;
         watched.clear();
         int64_t until = platform::clock().now_us() + 3'600'000'000;

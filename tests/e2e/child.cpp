@@ -93,6 +93,19 @@ bool Child::wait_output(std::string_view text) {
         time_limit);
 }
 
+std::optional<size_t> Child::wait_output_from(size_t from, std::string_view text) {
+    size_t at = std::string::npos;
+    poll_until(
+        [&] {
+            read_some(20);
+            at = output_.size() > from ? output_.find(text, from) : std::string::npos;
+            return at != std::string::npos;
+        },
+        time_limit);
+    if (at == std::string::npos) return std::nullopt;
+    return at;
+}
+
 std::optional<int> Child::finish() {
     if (pid_ < 0) return std::nullopt;
     poll_until(

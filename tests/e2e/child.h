@@ -28,6 +28,8 @@ class Child {
     void signal(int sig);
     // Waits until its output holds `text`, or a few seconds pass.
     bool wait_output(std::string_view text);
+    // The same for `text` at or after `from` in the output: where it is.
+    std::optional<size_t> wait_output_from(size_t from, std::string_view text);
     // Its exit status once it has ended (128 + the signal that ended it),
     // none after a few seconds.
     std::optional<int> finish();
