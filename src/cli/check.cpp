@@ -7,6 +7,7 @@
 #include "cli/reply.h"
 #include "files/files.h"
 #include "model/channels.h"
+#include "model/data_layout.h"
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
@@ -154,11 +155,11 @@ void check_split(std::span<const uint8_t> bytes, std::vector<Fault>& found) {
     if (!std::isfinite(*split))
         found.push_back({FaultKind::split,
                          "the default split is not a number; it loads as the band's default"});
-    else if (std::fabs(*split) > 99.9)
+    else if (std::fabs(*split) > split_limit)
         found.push_back({FaultKind::split,
                          text("the default split is %.1f MHz, beyond -99.9 .. +99.9 MHz; it loads "
                               "as %+.1f MHz",
-                              *split, *split > 0 ? 99.9 : -99.9)});
+                              *split, clamp_split(*split))});
 }
 
 } // namespace

@@ -52,10 +52,7 @@ std::optional<FileBytes> read_data_file(const std::string& path, std::string& wh
 
 void load_data(const FileBytes& file, Document& doc) {
     doc = Document{};
-    std::copy_n(file.bytes.begin(), eeprom_size, doc.eeprom_data.begin());
-    doc.extract(doc.eeprom_data);
-    doc.hardware.split = default_split(doc.hardware.band);
-    if (const auto split = split_in_force(file.bytes)) doc.hardware.split = *split;
+    load_data_bytes(doc, file.bytes, SplitWhenNone::band_default);
 }
 
 bool load_data_file(const std::string& path, Document& doc, std::string& why, FileBytes* read) {

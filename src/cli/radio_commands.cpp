@@ -12,6 +12,7 @@
 #include "cli/transfers.h"
 #include "files/files.h"
 #include "link/radio.h"
+#include "model/data_layout.h"
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
@@ -293,7 +294,7 @@ int run_read(std::span<const std::string> args, Io& io) {
     std::optional<double> split;
     if (const std::string* s = options->value("--split")) {
         split = parse_number(*s);
-        if (!split || std::fabs(*split) > 99.9)
+        if (!split || std::fabs(*split) > split_limit)
             return usage_error(io, me, "--split is a number of MHz from -99.9 to 99.9");
     }
     Wait wait;

@@ -193,8 +193,7 @@ class RowReader {
             // CSV has no place for an inhibited transmitter's frequency; the
             // frequency rule keeps the proposed one in the band.
             ch.tx_inhibit = 1;
-            ch.tx_freq = ch.rx_freq + hw_.split;
-            hw_.check_freq(&ch.tx_freq);
+            hw_.set_rx(ch, ch.rx_freq);
             return true;
         }
         return refuse("Duplex " + quoted(row_->get("Duplex")) +

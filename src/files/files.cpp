@@ -5,26 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
 #include <cstdint>
-
-static_assert(data_file_size == eeprom_size + split_size);
-
-namespace {
-
-// The split as the hardware form allows it.
-constexpr double split_limit = 99.9;
-
-std::array<uint8_t, split_size> encode_split(double split) {
-    const uint64_t bits = std::bit_cast<uint64_t>(split);
-    std::array<uint8_t, split_size> bytes;
-    for (size_t i = 0; i < split_size; ++i)
-        bytes[i] = uint8_t(bits >> (8 * i));
-    return bytes;
-}
-
-} // namespace
 
 WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_size> image,
                             double split, platform::AtLink at_link) {
@@ -37,18 +18,4 @@ WriteResult write_data_file(const char* name, std::span<const uint8_t, eeprom_si
 
 FileRead read_data_bytes(const char* name) {
     return read_file_start(name, data_file_size);
-}
-
-std::optional<double> stored_split(std::span<const uint8_t> bytes) {
-    if (bytes.size() < data_file_size) return std::nullopt;
-    uint64_t bits = 0;
-    for (size_t i = 0; i < split_size; ++i)
-        bits |= uint64_t(bytes[eeprom_size + i]) << (8 * i);
-    return std::bit_cast<double>(bits);
-}
-
-std::optional<double> split_in_force(std::span<const uint8_t> bytes) {
-    const auto split = stored_split(bytes);
-    if (!split || !std::isfinite(*split)) return std::nullopt;
-    return std::clamp(*split, -split_limit, split_limit);
 }

@@ -1,5 +1,7 @@
 #include "model/hardware.h"
 
+#include "model/channel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,4 +63,11 @@ void Hardware::extract(std::span<const uint8_t, hardware_bytes> data) {
     int v = 100 * (data[1] >> 4) + 10 * (data[1] & 0x0F) + (data[2] >> 4);
     if (v > 999) v = 0;
     if_freq = v / 10.0;
+}
+
+void Hardware::set_rx(Channel& ch, double rx) {
+    ch.rx_freq = rx;
+    check_freq(&ch.rx_freq);
+    ch.tx_freq = ch.rx_freq + split;
+    check_freq(&ch.tx_freq);
 }

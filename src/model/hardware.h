@@ -26,6 +26,8 @@ inline constexpr std::array<const char*, 2> spc_str = {"5.0,6.25KHZ ", "10.0,12.
 // Bytes 0 to 3 of the memory image.
 inline constexpr std::size_t hardware_bytes = 4;
 
+class Channel;
+
 class Hardware {
   public:
     int16_t band = 0;      // 0 VHF, 1 UHF
@@ -57,6 +59,10 @@ class Hardware {
     // Adjusts *f in place to the band and the raster; decides the band first
     // when auto_band is set.
     void check_freq(double* f);
+    // Sets `ch`'s receive frequency to `rx` held to the band, and derives
+    // its transmit frequency: the receive frequency plus the default split,
+    // held to the band in turn.
+    void set_rx(Channel& ch, double rx);
 
     // Encodes into / decodes from bytes 0 to 3 of an image; byte 3 marks the
     // image as a dealer's (privilege 2) or a manufacturer's. Decoding leaves

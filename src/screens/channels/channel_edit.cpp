@@ -76,10 +76,8 @@ int16_t channel_list::edit(Document& doc, const Settings& settings, Channel& c, 
             // Even Esc gives back the editor's text, so leaving the receive
             // frequency always re-derives the transmit frequency.
             result = edit_freq(rs, &c.rx_freq, code);
-            doc.hardware.check_freq(&c.rx_freq);
             c.in_use = 1;
-            c.tx_freq = c.rx_freq + doc.hardware.split;
-            doc.hardware.check_freq(&c.tx_freq);
+            doc.hardware.set_rx(c, c.rx_freq);
         }
         break;
     case 2:

@@ -3,6 +3,7 @@
 #include "files/chirp_csv.h"
 #include "files/directory.h"
 #include "files/files.h"
+#include "model/data_layout.h"
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
@@ -173,9 +174,7 @@ int disc_read(Document& doc, const Settings& settings, const char* name) {
         show_notice(settings, 8, 20, "PROBLEM READING FROM FILE");
         return 0;
     }
-    // A file cut inside the split keeps the split in force.
-    if (const auto split = split_in_force(bytes)) doc.hardware.split = *split;
-    std::copy_n(bytes.begin(), eeprom_size, doc.eeprom_data.begin());
+    load_data_bytes(doc, bytes, SplitWhenNone::keep);
     doc.data_edited = 0;
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "editors/editor.h"
 #include "screens/help/help.h"
+#include "model/data_layout.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/console.h"
@@ -30,7 +31,6 @@ constexpr int form_row = 5;   // screen position of the menu's frame
 constexpr int form_col = 5;
 constexpr int value_col = 22;   // screen column of the values
 constexpr double if_max = 99.9; // three BCD digits in the image
-constexpr double split_max = 99.9;
 
 // Rows, and the menu's answer for Space on a row: the row + 20.
 constexpr int band_row = 1, prescaler_row = 2, step_row = 3, if_row = 4, offset_row = 5,
@@ -148,7 +148,7 @@ void edit_split(Document& doc, const Settings& settings) {
     platform::console().set_attr(uint8_t(settings.menu1_atr[4]));
     Double_editor editor(5, 0);
     editor.edit(split_row + form_row, value_col, &doc.hardware.split, 1);
-    doc.hardware.split = std::clamp(doc.hardware.split, -split_max, split_max);
+    doc.hardware.split = clamp_split(doc.hardware.split);
     doc.data_edited = 1;
 }
 
