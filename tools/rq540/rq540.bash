@@ -6,7 +6,7 @@
 # into the two case lists below.
 
 _rq540() {
-    local commands="show check diff export-csv import-csv read write probe log receipt doctor wire"
+    local commands="show check diff export-csv import-csv read write probe log receipt doctor wire fleet"
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -29,6 +29,7 @@ _rq540() {
     receipt) options="--record --all --json --help" ;;
     doctor) options="--port --loopback --root --json --help" ;;
     wire) options="--help" ;;
+    fleet) options="--roster --port --wait --ask-tag --again --status --json --help" ;;
     *) return ;;
     esac
 
@@ -44,7 +45,12 @@ _rq540() {
         COMPREPLY=($(compgen -W "vhf uhf" -- "$cur"))
         return
         ;;
-    --split | --wait | --first | --radio | --since | --until | --record)
+    --split | --wait | --first | --radio | --since | --until | --record | --again)
+        return
+        ;;
+    --roster)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -X '!*.[cC][sS][vV]' -- "$cur") $(compgen -d -- "$cur"))
         return
         ;;
     -d)
