@@ -167,6 +167,8 @@ TEST_F(Download, SendTimeOutSaysNotConnected) {
         doc.eeprom_data.fill(0xEE);
         const int bursts = screen().bursts();
         press(key::space);
+        // The port is given back before the box waits for its key.
+        screen().look([&port_radio] { EXPECT_FALSE(port_radio.is_open()); });
         press(ch('k'));
         download(doc, settings);
 

@@ -205,6 +205,8 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         film.frames.clear();
         const int bursts = screen().bursts();
         press(key::space);
+        // The port is given back before the box waits for its key.
+        screen().look([&port_radio] { EXPECT_FALSE(port_radio.is_open()); });
         press(ch('k'));
         upload(doc, settings);
 
