@@ -32,6 +32,8 @@ std::string byte_of(int index) {
 } // namespace
 
 std::string line_report(const LineStop& stop, bool sending) {
+    // A device that has gone refuses a byte at once; a stuck one takes the second.
+    if (sending && stop.waited_us < 1'000'000) return "the line ended at " + byte_of(stop.index);
     if (sending) return byte_of(stop.index) + " could not be sent within 1 s";
     std::string errors;
     const auto error = [&](uint16_t bit, const char* words) {
@@ -43,6 +45,10 @@ std::string line_report(const LineStop& stop, bool sending) {
     if (stop.index < 0) {
         if (errors.empty()) return "the port stopped answering before any byte came";
         return errors + " on the line before any byte came";
+    }
+    if (stop.index == 0) {
+        if (stop.waited_us < 1'000'000) return "the line ended before any byte came";
+        return "no byte came for 1 s, although the port had one waiting";
     }
     const std::string after =
         " after byte " + std::to_string(stop.index) + " of " + std::to_string(eeprom_size);
@@ -68,8 +74,16 @@ Received receive_from_radio(int com_port, std::span<uint8_t, eeprom_size> image,
     }
 
     auto& port = platform::serial();
-    // The poll has just seen this byte waiting.
-    image[0] = uint8_t(port.receive(com_port));
+    // The poll has just seen this byte waiting; only its absence is looked
+    // at, since a device that has gone (a pulled lead, the far end closed)
+    // polls readable and then gives nothing.
+    const int64_t first_asked_us = platform::clock().now_us();
+    const uint16_t first_word = port.receive(com_port);
+    if (first_word & platform::line_timeout) {
+        if (stop) *stop = {0, first_word, platform::clock().now_us() - first_asked_us};
+        return Received::broken;
+    }
+    image[0] = uint8_t(first_word);
     progress(0);
     // Only `progress` runs between two bytes: the radio does not wait.
     for (int i = 1; i < int(eeprom_size); ++i) {
@@ -95,9 +109,10 @@ Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
     for (int i = 0; i < int(eeprom_size); ++i) {
         // The radio stores each byte before it can take the next.
         delay(20);
+        const int64_t asked_us = platform::clock().now_us();
         const uint16_t word = port.send(com_port, image[size_t(i)]);
         if (word & platform::line_timeout) {
-            if (stop) *stop = {i, word};
+            if (stop) *stop = {i, word, platform::clock().now_us() - asked_us};
             return Sent::not_connected;
         }
         progress(i);

@@ -170,6 +170,9 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
          [](auto&, test::Lead& line, Image&) { line.lose_line_from_look(100); }, 22,
          "           TIME OUT               ", "",
          "/dev/ttyS0: the port stopped answering before any byte came; try rq540 doctor"},
+        {"lead pulled as the first byte was due", 0,
+         [](auto&, test::Lead& line, Image&) { line.hang_up_from_look(100); }, 22, lead_line,
+         "CONNECTED TO COM1", "/dev/ttyS0: the line ended before any byte came; try rq540 doctor"},
         {"silence after byte 30", 0,
          [](platform::FakeSerial& sim, auto&, Image&) { sim.silent_after(30); }, 22, lead_line,
          "CONNECTED TO COM1",
@@ -202,6 +205,8 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         film.frames.clear();
         const int bursts = screen().bursts();
         press(key::space);
+        // The port is given back before the box waits for its key.
+        screen().look([&port_radio] { EXPECT_FALSE(port_radio.is_open()); });
         press(ch('k'));
         upload(doc, settings);
 

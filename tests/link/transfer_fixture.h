@@ -19,6 +19,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -35,6 +36,11 @@ class Lead final : public platform::SerialPort {
     explicit Lead(platform::FakeSerial& radio) : radio_(radio) {}
 
     void lose_line_from_look(long n) { lost_from_ = n; }
+    // From the n-th look (or the k-th send) on, the far end is gone as a
+    // pseudo-terminal's is when its master closes: the port polls readable,
+    // and a receive or a send answers the time-out bit at once.
+    void hang_up_from_look(long n) { hung_from_look_ = n; }
+    void hang_up_from_send(size_t k) { hung_from_send_ = k; }
     long looks() const { return looks_; }
 
     platform::PortResult open(int port, const std::string& device) override {
@@ -45,11 +51,20 @@ class Lead final : public platform::SerialPort {
         return radio_.init(port, settings);
     }
     uint16_t status(int port) override {
-        if (++looks_ >= lost_from_) return platform::line_timeout;
+        if (++looks_ >= hung_from_look_) hung_ = true;
+        if (hung_) return platform::line_data_ready;
+        if (looks_ >= lost_from_) return platform::line_timeout;
         return radio_.status(port);
     }
-    uint16_t receive(int port) override { return radio_.receive(port); }
-    uint16_t send(int port, uint8_t byte) override { return radio_.send(port, byte); }
+    uint16_t receive(int port) override {
+        if (hung_) return platform::line_timeout;
+        return radio_.receive(port);
+    }
+    uint16_t send(int port, uint8_t byte) override {
+        if (sends_++ >= hung_from_send_) hung_ = true;
+        if (hung_) return platform::line_timeout;
+        return radio_.send(port, byte);
+    }
     void wait_data(int port, int64_t max_us) override { radio_.wait_data(port, max_us); }
     bool has_modem_lines(int port) override { return radio_.has_modem_lines(port); }
 
@@ -57,6 +72,10 @@ class Lead final : public platform::SerialPort {
     platform::FakeSerial& radio_;
     long looks_ = 0;
     long lost_from_ = LONG_MAX;
+    long hung_from_look_ = LONG_MAX;
+    size_t hung_from_send_ = SIZE_MAX;
+    size_t sends_ = 0;
+    bool hung_ = false;
 };
 
 // One state of the whole screen.
