@@ -263,12 +263,16 @@ void disp_params(const Document& doc, const Settings& settings) {
            settings.privilege == 2   ? "DEALER"
            : settings.privilege == 3 ? "MANUFACTURER"
                                      : "");
-    // The file's own name, without its directory; a name too long for its
-    // field is cut, and ends in '~' to say so.
+    // The file's own name, without its directory. A name too long for its
+    // field keeps its head and its last five characters around a '~', as
+    // the file selector's list does, so that names differing only towards
+    // the end (radio01.ch, radio02.ch) still look different.
     const char* slash = std::strrchr(doc.curr_file, '/');
     const std::string own = platform::name_for_screen(slash ? slash + 1 : doc.curr_file);
-    std::string name = own.substr(0, file_field);
-    if (own.size() > file_field) name.back() = '~';
+    constexpr size_t tail = 5;
+    std::string name = own;
+    if (own.size() > file_field)
+        name = own.substr(0, file_field - tail - 1) + '~' + own.substr(own.size() - tail);
     name.resize(file_field, ' ');
     put_at(4, 13, name.c_str());
     char port[16];

@@ -15,6 +15,8 @@ std::string byte_of(int index) {
 } // namespace
 
 std::string line_report(const LineStop& stop, bool sending) {
+    // A device that has gone refuses a byte at once; a stuck one takes the second.
+    if (sending && stop.waited_us < 1'000'000) return "the line ended at " + byte_of(stop.index);
     if (sending) return byte_of(stop.index) + " could not be sent within 1 s";
     std::string errors;
     const auto error = [&](uint16_t bit, const char* words) {
@@ -26,6 +28,10 @@ std::string line_report(const LineStop& stop, bool sending) {
     if (stop.index < 0) {
         if (errors.empty()) return "the port stopped answering before any byte came";
         return errors + " on the line before any byte came";
+    }
+    if (stop.index == 0) {
+        if (stop.waited_us < 1'000'000) return "the line ended before any byte came";
+        return "no byte came for 1 s, although the port had one waiting";
     }
     const std::string after =
         " after byte " + std::to_string(stop.index) + " of " + std::to_string(eeprom_size);
@@ -90,10 +96,13 @@ void ImageRead::step() {
     const uint16_t word = port.status(lead_.port);
     if (word & platform::line_data_ready) {
         const uint16_t byte = port.receive(lead_.port);
-        // The status has just seen the first byte waiting; any later one
+        const int64_t waited = platform::clock().now_us() - now;
+        // The status has just seen the first byte waiting: only its absence
+        // is looked at, since a device that has gone (a pulled lead, the far
+        // end closed) polls readable and then gives nothing. Any later byte
         // may carry the errors of the line.
-        if (next_ > 0 && (byte & receive_errors)) {
-            stop_ = {next_, byte, now - last_byte_us_};
+        if (next_ == 0 ? (byte & platform::line_timeout) : (byte & receive_errors)) {
+            stop_ = {next_, byte, waited};
             return end(Received::broken);
         }
         image_[size_t(next_)] = uint8_t(byte);
@@ -133,9 +142,10 @@ void ImageWrite::step() {
     if (stage_ == TransferStage::pausing) {
         enter(TransferStage::sending);
     } else {
+        const int64_t asked = platform::clock().now_us();
         const uint16_t word = lead_.line().send(lead_.port, image_[size_t(next_)]);
         if (word & platform::line_timeout) {
-            stop_ = {next_, word};
+            stop_ = {next_, word, platform::clock().now_us() - asked};
             result_ = Sent::not_connected;
             return enter(TransferStage::ended);
         }

@@ -202,7 +202,8 @@ TEST_F(Program, AnAbsolutePathIsADataFileNotAnOptionAndTheHeaderShowsItsOwnName)
         const char* shown;
     } cases[] = {
         {"one.ch", "one.ch        "},
-        {"dealer1-customer.ch", "dealer1-custo~"},
+        {"dealer1-customer.ch", "dealer1-~er.ch"},
+        {"firebrigade_radio02.ch", "firebrig~02.ch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,8 +242,11 @@ TEST_F(Program, DataFileNamesThatDoNotFitAreRefused) {
             write_uhf_file(loaded, 5.0);
         }
         screen.look([this, loaded] {
-            // A name longer than its field is cut and marked; SPACING stays.
-            std::string shown = loaded.size() > 14 ? loaded.substr(0, 13) + "~" : loaded;
+            // A name longer than its field shows its head, '~' and its last
+            // five characters; SPACING stays.
+            std::string shown = loaded.size() > 14
+                                    ? loaded.substr(0, 8) + "~" + loaded.substr(loaded.size() - 5)
+                                    : loaded;
             shown.resize(14, ' ');
             EXPECT_EQ(screen.text(4, 13, 14), shown);
             EXPECT_EQ(screen.text(4, 27, 9), "  SPACING");

@@ -141,24 +141,34 @@ TEST_F(Download, EscAtTheInstructionsSendsNothing) {
     EXPECT_NE(screen().text(title_row, 24, int(title.size())), title);
 }
 
-// A send that times out stops the transfer where it is; what was sent stays
-// sent, and the freshly built image stays current.
+// A send that times out, or a lead pulled out, stops the transfer where it
+// is; what was sent stays sent, and the freshly built image stays current.
 TEST_F(Download, SendTimeOutSaysNotConnected) {
     struct Case {
         size_t refused_from;
+        bool pulled; // the device gone, refusing at once rather than after 1 s
         std::string bar;
+        std::string why;
     };
-    for (const Case& c : {Case{0, std::string(10, '\xB0')},
-                          Case{10, std::string(2, '\xB2') + std::string(8, '\xB0')}}) {
-        SCOPED_TRACE(c.refused_from);
+    const std::string ten = std::string(2, '\xB2') + std::string(8, '\xB0');
+    for (const Case& c :
+         {Case{0, false, std::string(10, '\xB0'), "byte 1 of 70 could not be sent within 1 s"},
+          Case{10, false, ten, "byte 11 of 70 could not be sent within 1 s"},
+          Case{10, true, ten, "the line ended at byte 11 of 70"}}) {
+        SCOPED_TRACE(c.why);
         platform::FakeSerial port_radio;
         test::Lead port_lead(port_radio);
         platform::set_serial(&port_lead);
-        port_radio.refuse_sends_from(c.refused_from);
+        if (c.pulled)
+            port_lead.hang_up_from_send(c.refused_from);
+        else
+            port_radio.refuse_sends_from(c.refused_from);
         film.frames.clear();
         doc.eeprom_data.fill(0xEE);
         const int bursts = screen().bursts();
         press(key::space);
+        // The port is given back before the box waits for its key.
+        screen().look([&port_radio] { EXPECT_FALSE(port_radio.is_open()); });
         press(ch('k'));
         download(doc, settings);
 
@@ -166,8 +176,7 @@ TEST_F(Download, SendTimeOutSaysNotConnected) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->attr(10, 34), download_high);
         EXPECT_EQ(shown->text(progress_row, 33, 10), c.bar);
-        const std::string reason = "  /dev/ttyS0: byte " + std::to_string(c.refused_from + 1) +
-                                   " of 70 could not be sent within 1 s; try rq540 doctor";
+        const std::string reason = "  /dev/ttyS0: " + c.why + "; try rq540 doctor";
         EXPECT_EQ(shown->row(24), reason + std::string(80 - reason.size(), ' '));
         EXPECT_EQ(port_radio.sent().size(), c.refused_from);
         EXPECT_EQ(screen().bursts(), bursts + 2) << "the alarm: two notes";

@@ -173,6 +173,13 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
          },
          22, "           TIME OUT               ", "",
          "/dev/ttyS0: the port stopped answering before any byte came; try rq540 doctor"},
+        {"lead pulled as the first byte was due", 0,
+         [](platform::FakeSerial& sim, test::Lead& line, Image& image) {
+             line.hang_up_from(platform::clock().now_us() + 500'000);
+             sim.radio_sends(test::bytes(image), 5'000'000);
+         },
+         22, lead_line,
+         "CONNECTED TO COM1", "/dev/ttyS0: the line ended before any byte came; try rq540 doctor"},
         {"silence after byte 30", 0,
          [](platform::FakeSerial& sim, auto&, Image&) { sim.silent_after(30); }, 22, lead_line,
          "CONNECTED TO COM1",
@@ -210,6 +217,8 @@ TEST_F(Upload, FailuresLeaveTheDataAlone) {
         film.frames.clear();
         const int bursts = screen().bursts();
         press(key::space);
+        // The port is given back before the box waits for its key.
+        screen().look([&port_radio] { EXPECT_FALSE(port_radio.is_open()); });
         press(ch('k'));
         upload(doc, settings);
 

@@ -29,12 +29,18 @@ namespace test {
 using Image = std::array<uint8_t, eeprom_size>;
 
 // The radio's lead as the program sees it. Counts the looks at the port and
-// can lose the line (every look answers the time-out bit) from a chosen time.
+// can lose the line (every look answers the time-out bit) or hang it up from
+// a chosen time.
 class Lead final : public platform::SerialPort {
   public:
     explicit Lead(platform::FakeSerial& radio) : radio_(radio) {}
 
     void lose_line_from(int64_t time_us) { lost_from_us_ = time_us; }
+    // From a time (or the k-th send) on, the far end is gone as a
+    // pseudo-terminal's is when its master closes: the port polls readable,
+    // and a receive or a send answers the time-out bit at once.
+    void hang_up_from(int64_t time_us) { hung_from_us_ = time_us; }
+    void hang_up_from_send(size_t k) { hung_from_send_ = k; }
     long looks() const { return looks_; }
 
     platform::PortResult open(int port, const std::string& device) override {
@@ -46,11 +52,21 @@ class Lead final : public platform::SerialPort {
     }
     uint16_t status(int port) override {
         ++looks_;
-        if (platform::clock().now_us() >= lost_from_us_) return platform::line_timeout;
+        const int64_t now = platform::clock().now_us();
+        if (now >= hung_from_us_) hung_ = true;
+        if (hung_) return platform::line_data_ready;
+        if (now >= lost_from_us_) return platform::line_timeout;
         return radio_.status(port);
     }
-    uint16_t receive(int port) override { return radio_.receive(port); }
-    uint16_t send(int port, uint8_t byte) override { return radio_.send(port, byte); }
+    uint16_t receive(int port) override {
+        if (hung_) return platform::line_timeout;
+        return radio_.receive(port);
+    }
+    uint16_t send(int port, uint8_t byte) override {
+        if (sends_++ >= hung_from_send_) hung_ = true;
+        if (hung_) return platform::line_timeout;
+        return radio_.send(port, byte);
+    }
     void wait_data(int port, int64_t max_us) override { radio_.wait_data(port, max_us); }
     bool has_modem_lines(int port) override { return radio_.has_modem_lines(port); }
     Readiness readiness(int port) override { return radio_.readiness(port); }
@@ -59,6 +75,10 @@ class Lead final : public platform::SerialPort {
     platform::FakeSerial& radio_;
     long looks_ = 0;
     int64_t lost_from_us_ = INT64_MAX;
+    int64_t hung_from_us_ = INT64_MAX;
+    size_t hung_from_send_ = SIZE_MAX;
+    size_t sends_ = 0;
+    bool hung_ = false;
 };
 
 // One state of the whole screen.

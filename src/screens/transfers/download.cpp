@@ -63,6 +63,9 @@ void download(Document& doc, const Settings& settings, const TransferWatch& watc
         const std::string reason = platform::com_device(settings.com_port) + ": " +
                                    line_report(writing.stop(), true) + next_step;
         platform::note_wire_outcome("NOT CONNECTED: " + reason);
+        // Given back before the box waits: the record is kept, and the doctor
+        // the message line suggests finds the port free.
+        release_port(settings_lead(settings));
         const zReasonLine why(reason, settings.msg_atr);
         if (watch.ended) watch.ended("NOT CONNECTED: " + reason);
         chirp();

@@ -50,7 +50,9 @@ void show_failure(zBox& box, const char* line1, const char* line2 = nullptr) {
     wait();
 }
 
-// The whole exchange inside the transfer box. True when `image` arrived
+// The whole exchange inside the transfer box. A failure gives the port back
+// before its box waits for the operator, so that its record is kept and the
+// doctor the message line suggests finds the port free. True when `image` arrived
 // whole with a right sum and the operator agreed to replace the current data.
 bool receive_image(Document& doc, const Settings& settings, Image& image,
                    const TransferWatch& watch) {
@@ -114,6 +116,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
         return false;
     case Received::no_start: {
         platform::note_wire_outcome("TIME OUT: " + line_reason(settings, stop));
+        release_port(settings_lead(settings));
         ended("TIME OUT: " + line_reason(settings, stop));
         const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         chirp();
@@ -126,6 +129,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
     }
     case Received::broken: {
         platform::note_wire_outcome("CHECK THE LEAD IS CONNECTED: " + line_reason(settings, stop));
+        release_port(settings_lead(settings));
         const zReasonLine why(line_reason(settings, stop), settings.msg_atr);
         char port_line[24];
         std::snprintf(port_line, sizeof port_line, "CONNECTED TO COM%d", settings.com_port + 1);
@@ -147,6 +151,7 @@ bool receive_image(Document& doc, const Settings& settings, Image& image,
                                     ? "read: 70 bytes, the sum right"
                                     : "CHECKSUM ERROR: 70 bytes, the sum wrong");
     if (received == Received::bad_sum) {
+        release_port(settings_lead(settings));
         ended("CHECKSUM ERROR");
         show_failure(box, "CHECKSUM ERROR");
         return false;
