@@ -120,6 +120,21 @@ kill_other="$(value kill_other "$scratch/kills")"
 kill_left="$(value kill_temporary_left "$scratch/kills")"
 kill_kept="$(value kill_temporary_after_next_save "$scratch/kills")"
 
+# A fleet of 64 radios on 1, 4, 16 and 64 lanes, one radio-sim a lane that
+# answers at once: the wall time against the floor of ceil(64/N) radios
+# (read 80 ms + write 2.4 s + read-back 80 ms each) and rq540's CPU time.
+fleet_rows=()
+for lanes in 1 4 16 64; do
+  echo "bench: fleet of 64 radios on $lanes lanes"
+  "$here/fleet.sh" "$build" "$data" 64 "$lanes" "$scratch/fleet-$lanes" >"$scratch/fleet-$lanes.out" || true
+  wall="$(value fleet_wall_s "$scratch/fleet-$lanes.out")"
+  cpu="$(value fleet_cpu_s "$scratch/fleet-$lanes.out")"
+  done_radios="$(value fleet_done "$scratch/fleet-$lanes.out")"
+  floor="$(awk -v n="$lanes" 'BEGIN { printf "%.2f", int((64 + n - 1) / n) * 2.56 }')"
+  ratio="$(awk -v w="$wall" -v f="$floor" 'BEGIN { if (w == "") print "?"; else printf "%.3f", w / f }')"
+  fleet_rows+=("$lanes|${wall:-?}|$floor|$ratio|${cpu:-?}|${done_radios:-?}")
+done
+
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v != "" && v + 0 < g + 0) ? "met" : "NOT MET" }'; }
 
 echo
@@ -149,3 +164,8 @@ printf '%-44s %14s   %-22s %s\n' "killed saves: anything else" "${kill_other:-?}
   "$([ "$kill_other" = 0 ] && echo "met" || echo "NOT MET")"
 printf '%-44s %14s   %-22s %s\n' "killed saves: temporary left / after next" "${kill_left:-?} / ${kill_kept:-?}" "none after next save" \
   "$([ "$kill_kept" = 0 ] && echo "met" || echo "NOT MET")"
+for row in "${fleet_rows[@]}"; do
+  IFS='|' read -r lanes wall floor ratio cpu done_radios <<<"$row"
+  printf '%-44s %14s   %-22s %s\n' "fleet 64 radios, $lanes lanes: wall / floor" "$wall / $floor s" "ratio at most 1.03" \
+    "$ratio, $done_radios done, CPU $cpu s"
+done

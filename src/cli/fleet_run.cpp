@@ -261,8 +261,10 @@ void FleetRun::start_waiting(Lane& lane) {
         stop_lane(lane, "no record of the read could be made");
         return;
     }
+    // No flush here: the port was cleared when it was set up, and a radio
+    // that starts sending at once must not lose its first byte. A stray
+    // byte shows as a damaged image, sent again.
     lane.stage = Lane::Stage::waiting;
-    flush_port(lane.lead);
     lane.transfer = std::make_unique<ImageRead>(lane.lead, lane, lane.before);
     prompt(lane, lane.retrying ? "connect the radio " + *tag + " again and put it into sending mode"
                                : "connect the next radio and put it into sending mode");
