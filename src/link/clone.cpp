@@ -32,6 +32,9 @@ std::string byte_of(int index) {
 } // namespace
 
 std::string line_report(const LineStop& stop, bool sending) {
+    // As for a byte received: a port that gives up at once has lost its device.
+    if (sending && stop.waited_us < 1'000'000)
+        return "the line ended before " + byte_of(stop.index) + " could be sent";
     if (sending) return byte_of(stop.index) + " could not be sent within 1 s";
     std::string errors;
     const auto error = [&](uint16_t bit, const char* words) {
@@ -95,9 +98,10 @@ Sent send_to_radio(int com_port, std::span<const uint8_t, eeprom_size> image,
     for (int i = 0; i < int(eeprom_size); ++i) {
         // The radio stores each byte before it can take the next.
         delay(20);
+        const int64_t asked_us = platform::clock().now_us();
         const uint16_t word = port.send(com_port, image[size_t(i)]);
         if (word & platform::line_timeout) {
-            if (stop) *stop = {i, word};
+            if (stop) *stop = {i, word, platform::clock().now_us() - asked_us};
             return Sent::not_connected;
         }
         progress(i);
