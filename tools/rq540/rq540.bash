@@ -28,7 +28,7 @@ _rq540() {
     log) options="--radio --since --until --failed --check --json --help" ;;
     receipt) options="--record --all --json --help" ;;
     doctor) options="--port --loopback --root --json --help" ;;
-    wire) options="--help" ;;
+    wire) options="--json --help" ;;
     *) return ;;
     esac
 
