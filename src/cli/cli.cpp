@@ -36,19 +36,21 @@ constexpr const char* help_text =
     "        --port DEV [--port DEV...]  once, each read, written and read back\n"
     "\n"
     "With --json, show, check, diff, import-csv, read, write, probe, log,\n"
-    "receipt and doctor write JSON on standard output instead of sentences,\n"
-    "with the same exit status.\n"
+    "receipt, doctor and wire write JSON on standard output instead of\n"
+    "sentences, with the same exit status.\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
     "\n"
     "Exit status:\n"
     "  0  success (check: every file is sound; diff: the same plan)\n"
     "  1  check found a fault, diff or write --verify a difference, a radio of\n"
-    "     write --repeat failed, or import-csv refused the CSV\n"
+    "     write --repeat failed, import-csv refused the CSV, or log --check\n"
+    "     found a record that does not fit\n"
     "  2  usage error\n"
     "  3  a file could not be read or written, or exists without --force, or\n"
     "     the ledger could not be written or read\n"
-    "  4  a transfer failed: the port, the lead or the radio\n";
+    "  4  a transfer failed: the port, the lead or the radio; probe or doctor\n"
+    "     found no port that would serve one\n";
 
 struct Command {
     std::string_view name;

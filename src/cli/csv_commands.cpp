@@ -126,7 +126,9 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
     constexpr const char* me = "export-csv";
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) {
-        complain(io, me) << platform::printable(dir) << " is not a directory\n";
+        complain(io, me) << platform::printable(dir)
+                         << (path_exists(dir) ? " is not a directory\n"
+                                              : " does not exist: make it first\n");
         return exit_file;
     }
     int status = exit_ok;

@@ -37,7 +37,7 @@ constexpr const char* help_text =
     "--json       one JSON object on one line instead of the text\n"
     "\n"
     "Exit status: 0 at least one device (or DEV) would serve a transfer, 2 usage\n"
-    "error, 4 none would.\n";
+    "error, 3 the root cannot be read, 4 none would.\n";
 
 std::string shown(const std::string& text) {
     return platform::printable(text);

@@ -15,7 +15,8 @@ std::string byte_of(int index) {
 } // namespace
 
 std::string line_report(const LineStop& stop, bool sending) {
-    // A device that has gone refuses a byte at once; a stuck one takes the second.
+    // As for a byte received: a port that gives up at once has lost its
+    // device. Short, so that the message line holds it whole.
     if (sending && stop.waited_us < 1'000'000) return "the line ended at " + byte_of(stop.index);
     if (sending) return byte_of(stop.index) + " could not be sent within 1 s";
     std::string errors;

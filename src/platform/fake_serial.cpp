@@ -125,6 +125,7 @@ uint16_t FakeSerial::receive(int port) {
 }
 
 uint16_t FakeSerial::send(int port, uint8_t byte) {
+    if (sent_.size() >= ends_from_) return line_timeout;
     if (!present(port) || sent_.size() >= refuse_from_) {
         pass(timeout_us);
         return line_timeout;

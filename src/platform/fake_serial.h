@@ -46,6 +46,9 @@ class FakeSerial final : public SerialPort {
     // Sending the k-th byte (counting from 0) and every later one times out,
     // as when the radio is not connected.
     void refuse_sends_from(size_t k) { refuse_from_ = k; }
+    // Sending the k-th byte and every later one fails at once, as when the
+    // device has gone (a lead pulled out, the far end closed).
+    void line_ends_at_send(size_t k) { ends_from_ = k; }
     // With this on, a byte that the program has not fetched when the next one
     // arrives is lost, and the byte then fetched carries line_overrun, as on
     // the PC's UART. Off, bytes wait in order as in a driver's buffer.
@@ -99,7 +102,7 @@ class FakeSerial final : public SerialPort {
     bool anchored_ = false;
     int64_t anchor_us_ = 0;
     size_t next_ = 0; // the first byte not yet fetched
-    size_t silent_from_ = never, refuse_from_ = never;
+    size_t silent_from_ = never, refuse_from_ = never, ends_from_ = never;
     std::map<size_t, uint16_t> line_errors_;
 
     std::vector<Sent> sent_;

@@ -34,6 +34,9 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
         {{"export-csv", "-d", "plan.ch", "plan.ch"},
          exit_file,
          "rq540 export-csv: plan.ch is not a directory"},
+        {{"export-csv", "-d", "csv/", "plan.ch"},
+         exit_file,
+         "rq540 export-csv: csv/ does not exist: make it first"},
         {{"diff", "--against", "plan.ch"},
          exit_usage,
          "rq540 diff: give --against PLAN.ch and data files"},
@@ -115,6 +118,29 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(r.status, exit_ok);
         EXPECT_THAT(r.out, StartsWith(c.first_line));
         EXPECT_THAT(r.out, HasSubstr("Exit status"));
+    }
+}
+
+// A script writer reads the statuses in the tool's help: each command whose
+// own help gives it a status of its own is named at that status there.
+TEST_F(CommandLine, TheToolsExitStatusesNameEachCommandsOwn) {
+    const std::string help = run({"--help"}).out;
+    const std::string statuses = help.substr(help.find("Exit status:"));
+    const struct {
+        const char* command;
+        const char* status_line;
+        const char* next_line; // none: the last status
+    } cases[] = {
+        {"log --check", "\n  1  ", "\n  2  "},
+        {"probe", "\n  4  ", nullptr},
+        {"doctor", "\n  4  ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto from = statuses.find(c.status_line);
+        ASSERT_NE(from, std::string::npos);
+        const auto to = c.next_line ? statuses.find(c.next_line, from + 1) : std::string::npos;
+        EXPECT_THAT(statuses.substr(from, to - from), HasSubstr(c.command));
     }
 }
 

@@ -124,6 +124,9 @@ TEST_F(Radio, FailedWrites) {
         {[](platform::FakeSerial& r) { r.refuse_sends_from(0); },
          "rq540 write: NOT CONNECTED: /dev/ttyUSB7: byte 1 of 70 could not be sent within 1 s; "
          "try rq540 doctor\n"},
+        {[](platform::FakeSerial& r) { r.line_ends_at_send(0); },
+         "rq540 write: NOT CONNECTED: /dev/ttyUSB7: the line ended at byte 1 of 70; "
+         "try rq540 doctor\n"},
         {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::no_device); },
          "rq540 write: PROBLEM WITH COM PORT: /dev/ttyUSB7: no such device\n"},
         {[](platform::FakeSerial& r) { r.set_open_fault(platform::PortFault::permission); },

@@ -1,5 +1,7 @@
 #include "cli_test.h"
 
+#include "cli/json.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -111,6 +113,32 @@ TEST_F(Wire, BrokenPacingIsMarked) {
                      "    1055.000      20.000  tx  FF timeout\n"
                      "outcome NOT CONNECTED\n"
                      "2 gaps marked\n");
+}
+
+// The same record as one object: the marks beside their events, and a
+// record that cannot be read as an error.
+TEST_F(Wire, JsonGivesTheEventsWithTheirMarks) {
+    std::ofstream("paced.wire") << "wire 1\ndevice /dev/ttyUSB0\n0 settings 9600 8N2\n"
+                                   "999000 tx 55\n1019500 tx 45\n1035000 tx 10\n"
+                                   "1055000 tx FF timeout\noutcome NOT CONNECTED\n";
+    const test::Result r = run({"wire", "--json", "paced.wire"});
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(Json::parse(r.out), Json::parse(R"({"command": "wire", "file": "paced.wire",
+        "device": "/dev/ttyUSB0", "events": [
+          {"time_ms": 0.0, "kind": "settings", "words": ["9600 8N2"], "mark": null},
+          {"time_ms": 999.0, "kind": "tx", "gap_ms": 999.0, "byte": "55", "words": [],
+           "mark": "under the radio's 1 s lead-in"},
+          {"time_ms": 1019.5, "kind": "tx", "gap_ms": 20.5, "byte": "45", "words": [],
+           "mark": null},
+          {"time_ms": 1035.0, "kind": "tx", "gap_ms": 15.5, "byte": "10", "words": [],
+           "mark": "under the radio's 20 ms pacing"},
+          {"time_ms": 1055.0, "kind": "tx", "gap_ms": 20.0, "byte": "FF",
+           "words": ["timeout"], "mark": null}],
+        "outcome": "NOT CONNECTED", "marked": 2})"));
+
+    const test::Result missing = run({"wire", "--json", "missing.wire"});
+    EXPECT_EQ(missing.status, exit_file);
+    EXPECT_EQ(Json::parse(missing.out)["error"], "no such file");
 }
 
 TEST_F(Wire, WhatIsNoRecordIsRefused) {

@@ -50,6 +50,27 @@ TEST_F(RadioSimJudging, AReceiveTargetThatCannotBeWrittenIsRefusedAtTheStart) {
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "dir"), {}), 0) << "nothing left";
 }
 
+TEST_F(RadioSimJudging, ARecordThatCannotBeReadForAReplayIsRefusedWithTheReason) {
+    ASSERT_FALSE(root.empty());
+    const struct {
+        fs::path record;
+        std::string reason;
+    } cases[] = {
+        {root / "missing.wire", "No such file or directory"},
+        {root, "not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        Child sim({radio_sim_exe(), "--replay", c.record.string(), "--timeout", "30"},
+                  {.with_stderr = true, .env = {}});
+        EXPECT_EQ(sim.finish(), 2) << sim.output();
+        EXPECT_NE(sim.output().find("radio-sim: cannot read " + c.record.string() + ": " +
+                                    c.reason + "\n"),
+                  std::string::npos)
+            << sim.output();
+    }
+}
+
 // Bytes rq540 paces rightly, seen late because the stand-in was held up,
 // are not judged; bytes sent all at once while it keeps up are too fast.
 TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {

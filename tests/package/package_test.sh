@@ -94,6 +94,15 @@ $offered
 rq540 --help lists:
 $commands"
 [ "$(complete_words rq540 --v)" = "--version" ] || fail "--version not offered"
+# Every option in a command's usage lines (its help up to the first blank
+# line) is offered after that command.
+for command in $commands; do
+    offered=$(complete_words rq540 "$command" -)
+    for option in $("$root/usr/bin/rq540" "$command" --help | sed '/^$/q' |
+        grep -oE -- '(^|[[ ])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z][a-z-]*' | sort -u); do
+        grep -qxF -- "$option" <<<"$offered" || fail "$command's $option not offered"
+    done
+done
 [ "$(complete_words rq540 read --p)" = "--port" ] || fail "read's --port not offered"
 [ "$(complete_words rq540 write --v)" = "--verify" ] || fail "write's --verify not offered"
 [ "$(complete_words rq540 probe --l)" = "--loopback" ] || fail "probe's --loopback not offered"

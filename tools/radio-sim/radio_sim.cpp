@@ -833,8 +833,15 @@ int replay_read(Turn& turn) {
     const Options& o = turn.o;
     std::string text, error;
     constexpr size_t most = 16 << 20;
-    if (platform::read_input(o.file.c_str(), most, text) != platform::Input::ok) {
-        std::fprintf(stderr, "radio-sim: cannot read %s\n", platform::printable(o.file).c_str());
+    const platform::Input read = platform::read_input(o.file.c_str(), most, text);
+    if (read != platform::Input::ok) {
+        const int reason = errno;
+        const char* why = read == platform::Input::missing            ? "No such file or directory"
+                          : read == platform::Input::not_file_or_pipe ? "not a file"
+                          : read == platform::Input::too_large        ? "larger than 16 MiB"
+                                                                      : std::strerror(reason);
+        std::fprintf(stderr, "radio-sim: cannot read %s: %s\n", platform::printable(o.file).c_str(),
+                     why);
         return usage_error;
     }
     const auto record = platform::parse_wire(text, error);

@@ -23,12 +23,12 @@ _rq540() {
     diff) options="--port --radio --wait --against --json --help" ;;
     import-csv) options="--band --first --force --json --help" ;;
     read) options="--port -o --radio --split --wait --force --json --help" ;;
-    write) options="--port --radio --verify --wait --repeat --json --help" ;;
+    write) options="--port --radio --force --verify --wait --repeat --json --help" ;;
     probe) options="--port --loopback --json --help" ;;
     log) options="--radio --since --until --failed --check --json --help" ;;
     receipt) options="--record --all --json --help" ;;
     doctor) options="--port --loopback --root --json --help" ;;
-    wire) options="--help" ;;
+    wire) options="--json --help" ;;
     fleet) options="--roster --port --wait --ask-tag --again --status --json --help" ;;
     *) return ;;
     esac
