@@ -25,19 +25,23 @@ bool same_plan(const std::vector<uint8_t>& recorded, const Image& image) {
 RosterState roster_state(const std::vector<Record>& records, const Roster& roster) {
     RosterState state;
     std::map<std::string, std::string> written_on; // tag -> device of its last good write
-    std::map<int64_t, const Record*> begun_writes;  // begun id -> record, until ended
+    std::map<int64_t, const Record*> begun_writes;  // writes and read-backs, until ended
     for (const Record& r : records) {
         if (r.roster != roster.path || r.tag.empty()) continue;
         const RosterRow* row = roster.find(r.tag);
         if (!row) continue;
         if (r.kind == record_begun) {
-            if (r.action == action_write) begun_writes[r.id] = &r;
+            if (r.action != action_read) begun_writes[r.id] = &r;
             continue;
         }
-        if (r.action == action_write) begun_writes.erase(r.begun);
+        begun_writes.erase(r.begun);
         if (r.outcome != outcome_done) {
+            // A read that found no radio is no radio's failure.
+            if (r.action == action_read) continue;
             state.failed[r.tag] = r.reason.empty() ? r.outcome : r.reason;
-            if (r.action != action_read) written_on.erase(r.tag);
+            written_on.erase(r.tag);
+            // A write that failed may have left part of a plan in the radio.
+            if (r.action == action_write) state.done.erase(r.tag);
             continue;
         }
         if (r.action == action_write) {
@@ -55,7 +59,7 @@ RosterState roster_state(const std::vector<Record>& records, const Roster& roste
         }
     }
     for (const auto& [id, r] : begun_writes)
-        if (!state.done.count(r->tag)) state.cut_off[r->tag] = id;
+        if (!state.done.count(r->tag)) state.cut_off[r->tag] = *r;
     return state;
 }
 

@@ -19,7 +19,9 @@
 struct RosterState {
     std::set<std::string> done;                 // a verified write of the row's image now
     std::map<std::string, std::string> failed;  // the last radio's failure, for tags not done
-    std::map<std::string, int64_t> cut_off;     // a write begun and never ended: its record
+    // A write or a read-back begun and never ended (a kill, a power loss):
+    // its begun record, for a tag not done since.
+    std::map<std::string, Record> cut_off;
 };
 
 // Done: the ledger holds, for this roster and tag, a write of the image

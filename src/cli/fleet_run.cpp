@@ -487,14 +487,19 @@ int FleetRun::go() {
             if (done_before_.count(row.tag)) list += (list.empty() ? "" : " ") + row.tag;
         event(nullptr, "done-before", "done before, skipped: " + list);
     }
-    for (const auto& [tag, id] : recorded_.cut_off)
+    for (const auto& [tag, begun] : recorded_.cut_off)
         if (!done_before_.count(tag)) {
+            const bool write = begun.action == action_write;
             Json fields = Json::object();
             put_text(fields, "tag", tag);
-            fields["record"] = id;
+            fields["record"] = begun.id;
+            fields["what"] = begun.action;
             event(nullptr, "cut-off",
-                  tag + ": a write was cut off in an earlier run (record " + std::to_string(id) +
-                      "); the radio may hold part of it and is to be written again",
+                  tag + ": " + (write ? "a write" : "the read-back after a write") +
+                      " was cut off in an earlier run (record " + std::to_string(begun.id) +
+                      "); the radio " +
+                      (write ? "may hold part of the plan" : "may hold the plan unverified") +
+                      ", and is written again",
                   fields);
         }
     for (auto& lane : lanes_) {

@@ -201,6 +201,8 @@ TEST_F(Fleet, ARunKilledMidRadioIsTakenUpAgain) {
     auto one = lane(1, 1);
     auto rq = fleet(1);
     ASSERT_TRUE(rq->wait_output("done before, skipped: K1")) << rq->output();
+    ASSERT_TRUE(rq->wait_output("K2: the read-back after a write was cut off in an earlier run"))
+        << rq->output();
     confirm(*rq, 1);
     EXPECT_EQ(rq->finish(), 0) << rq->output();
     EXPECT_NE(rq->output().find("lane 1 K2: verified"), std::string::npos) << rq->output();
