@@ -324,8 +324,11 @@ void FleetRun::written(Lane& lane) {
     if (static_cast<ImageWrite&>(*lane.transfer).result() != Sent::ok)
         return failed(lane, "NOT CONNECTED: the port could not send to the radio");
     end(lane, outcome_done, "", lane.row->image, lane.backup);
+    // The read-back's begun record first, so that a run stopped from here on
+    // finds it unfinished.
+    const bool recorded = begin(lane, action_verify, lane.row->tag);
     event(&lane, "written", "written");
-    if (!begin(lane, action_verify, lane.row->tag))
+    if (!recorded)
         return failed(lane, "no record of the read-back could be made; it is not verified");
     prompt(lane, "put " + lane.row->tag + " into sending mode for the read-back");
     lane.stage = Lane::Stage::reading_back;
