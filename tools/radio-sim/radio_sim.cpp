@@ -649,6 +649,10 @@ int receive_image(Turn& turn) {
         say("%s", reference_name);
     }
     const int64_t give_up = deadline(o);
+    // How long the line must stay quiet after the 70th byte before the image
+    // counts as whole: long enough for an extra byte at the program's pacing,
+    // and shorter when the image is to go back, so a lane does not wait on it.
+    const int64_t extra_quiet_us = o.send_back ? 3 * gap_us : 300'000;
     std::vector<uint8_t> image;
     std::vector<int64_t> times;
     int64_t last = 0;
@@ -658,7 +662,7 @@ int receive_image(Turn& turn) {
         if (stop_signal) return 128 + stop_signal;
         int64_t until = give_up;
         if (!image.empty()) {
-            until = last + (image.size() < image_size ? silence_us : 300'000);
+            until = last + (image.size() < image_size ? silence_us : extra_quiet_us);
         }
         const bool arriving = !image.empty() && image.size() < image_size;
         if (arriving && !tick_at) tick_at = now_us() + tick_us;
