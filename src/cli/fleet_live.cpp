@@ -16,6 +16,15 @@ std::string clipped(std::string text, size_t width) {
     return text;
 }
 
+// The last `width` bytes at most, where a long device's name tells it apart.
+std::string tail(const std::string& text, size_t width) {
+    if (text.size() <= width) return text;
+    size_t from = text.size() - width;
+    while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+        ++from;
+    return text.substr(from);
+}
+
 } // namespace
 
 std::string live_line(int lane, const std::string& device, const std::string& tag,
@@ -24,7 +33,7 @@ std::string live_line(int lane, const std::string& device, const std::string& ta
     std::string bar(cells, '.');
     for (int i = 0; of_bytes > 0 && i < bytes * cells / of_bytes && i < cells; ++i)
         bar[size_t(i)] = '#';
-    const std::string dev = clipped(platform::printable(device), 18);
+    const std::string dev = tail(platform::printable(device), 18);
     const std::string name = tag.empty() ? "-" : clipped(platform::printable(tag), 15);
     char line[160];
     std::snprintf(line, sizeof line, "lane %-2d %-18s %-15s %-8s [%s] %2d/%d %s", lane,
@@ -50,5 +59,12 @@ void LiveLines::draw(const std::vector<std::string>& lines) {
 void LiveLines::wipe() {
     if (shown_.empty()) return;
     err_ << "\033[" << shown_.size() << "A\r\033[J" << std::flush;
+    shown_.clear();
+}
+
+void LiveLines::answered(const std::string& line) {
+    if (!drawn_ || !echoed_ || shown_.empty()) return;
+    err_ << "\033[" << shown_.size() + 1 << "A\r\033[J" << platform::printable(line) << "\n"
+         << std::flush;
     shown_.clear();
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -107,7 +108,8 @@ BackupLabel label(const Lane& lane) {
 FleetRun::FleetRun(Reply& reply, const Roster& roster, const std::vector<std::string>& devices,
                    const Wait& wait, bool ask_tag)
     : reply_(reply), io_(reply.io()), roster_(roster), wait_(wait), ask_tag_(ask_tag),
-      live_(io_.err, io_.err_is_terminal && !io_.line_an_event) {
+      live_(io_.err, io_.err_is_terminal && !io_.line_an_event,
+            io_.in_fd >= 0 && ::isatty(io_.in_fd)) {
     for (size_t i = 0; i < devices.size(); ++i)
         lanes_.push_back(std::make_unique<Lane>(*this, int(i) + 1, devices[i]));
     for (const RosterRow& row : roster_.rows)
@@ -244,7 +246,7 @@ void FleetRun::start_waiting(Lane& lane) {
     if (quitting_ || !tag) {
         if (tag && lane.retrying) tags_[*tag] = Tag::failed;
         lane.stage = Lane::Stage::idle;
-        return;
+        return live();
     }
     if (!ask_tag_ || lane.retrying) {
         tags_[*tag] = Tag::busy;
@@ -390,6 +392,7 @@ void FleetRun::stop_lane(Lane& lane, const std::string& why) {
 }
 
 void FleetRun::answer(const std::string& raw) {
+    live_.answered(raw);
     const std::vector<std::string> w = words(raw);
     const auto lane_at = [&](const std::string& word) -> Lane* {
         const std::optional<int> n = lane_number(word);

@@ -11,7 +11,7 @@ const std::string a1 = "lane 1 A", b1 = "lane 2 B", c1 = "lane 3 C";
 
 TEST(FleetLive, FirstDrawWritesEveryLineAndLeavesTheCursorBelow) {
     std::ostringstream err;
-    LiveLines live(err, true);
+    LiveLines live(err, true, true);
     live.draw({a1, b1, c1});
     EXPECT_EQ(err.str(), "\r\033[Klane 1 A\n\r\033[Klane 2 B\n\r\033[Klane 3 C\n");
 }
@@ -29,7 +29,7 @@ TEST(FleetLive, RedrawGoesUpToTheFirstChangedLineOnly) {
     };
     for (const Case& c : cases) {
         std::ostringstream err;
-        LiveLines live(err, true);
+        LiveLines live(err, true, true);
         live.draw({a1, b1, c1});
         err.str("");
         live.draw(c.next);
@@ -39,7 +39,7 @@ TEST(FleetLive, RedrawGoesUpToTheFirstChangedLineOnly) {
 
 TEST(FleetLive, WipeClearsTheLinesSoTextTakesTheirPlaceAndTheyComeBackBelow) {
     std::ostringstream err;
-    LiveLines live(err, true);
+    LiveLines live(err, true, true);
     live.draw({a1, b1});
     err.str("");
     live.wipe();
@@ -54,16 +54,29 @@ TEST(FleetLive, WipeClearsTheLinesSoTextTakesTheirPlaceAndTheyComeBackBelow) {
 
 TEST(FleetLive, ALaneMoreOrLessRedrawsTheWholeBlock) {
     std::ostringstream err;
-    LiveLines live(err, true);
+    LiveLines live(err, true, true);
     live.draw({a1, b1});
     err.str("");
     live.draw({a1, b1, c1});
     EXPECT_EQ(err.str(), "\033[2A\r\033[J\r\033[Klane 1 A\n\r\033[Klane 2 B\n\r\033[Klane 3 C\n");
 }
 
+TEST(FleetLive, AnAnswerEchoedBelowTheLinesStaysAndTheLinesComeBackUnderIt) {
+    for (bool echoed : {true, false}) {
+        std::ostringstream err;
+        LiveLines live(err, true, echoed);
+        live.draw({a1, b1});
+        err.str("");
+        live.answered("2\x1b[H");
+        live.draw({a1, b1});
+        const std::string redrawn = "\r\033[Klane 1 A\n\r\033[Klane 2 B\n";
+        EXPECT_EQ(err.str(), echoed ? "\033[3A\r\033[J2\\x1b[H\n" + redrawn : "") << echoed;
+    }
+}
+
 TEST(FleetLive, NothingIsDrawnOffATerminal) {
     std::ostringstream err;
-    LiveLines live(err, false);
+    LiveLines live(err, false, true);
     live.draw({a1, b1});
     live.wipe();
     EXPECT_EQ(err.str(), "");
@@ -75,6 +88,8 @@ TEST(FleetLive, TheLineShowsEveryFieldWithTheBarOfBytes) {
               "verified");
     EXPECT_EQ(live_line(1, "/dev/pts/3", "", "waiting", 0, 70, ""),
               "lane 1  /dev/pts/3         -               waiting  [..........]  0/70 -");
+    EXPECT_EQ(live_line(3, "/tmp/bench/usb-hub/lead3", "T", "idle", 0, 70, ""),
+              "lane 3  ench/usb-hub/lead3 T               idle     [..........]  0/70 -");
     EXPECT_EQ(live_line(1, "d", "T", "reading", 69, 70, "failed"),
               "lane 1  d                  T               reading  [#########.] 69/70 failed");
 }
