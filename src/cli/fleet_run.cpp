@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -106,7 +107,9 @@ BackupLabel label(const Lane& lane) {
 
 FleetRun::FleetRun(Reply& reply, const Roster& roster, const std::vector<std::string>& devices,
                    const Wait& wait, bool ask_tag)
-    : reply_(reply), io_(reply.io()), roster_(roster), wait_(wait), ask_tag_(ask_tag) {
+    : reply_(reply), io_(reply.io()), roster_(roster), wait_(wait), ask_tag_(ask_tag),
+      live_(io_.err, io_.err_is_terminal && !io_.line_an_event,
+            io_.in_fd >= 0 && ::isatty(io_.in_fd)) {
     for (size_t i = 0; i < devices.size(); ++i)
         lanes_.push_back(std::make_unique<Lane>(*this, int(i) + 1, devices[i]));
     for (const RosterRow& row : roster_.rows)
@@ -182,15 +185,13 @@ std::optional<std::string> FleetRun::next_tag() const {
 }
 
 void FleetRun::note(const std::string& text) {
-    live_shown_.empty() ? void() : void(io_.err << "\r\033[K");
-    live_shown_.clear();
+    live_.wipe();
     io_.err << "rq540 fleet: " << platform::printable(text) << "\n" << std::flush;
     live();
 }
 
 void FleetRun::prompt(const Lane& lane, const std::string& text) {
-    if (!live_shown_.empty()) io_.err << "\r\033[K";
-    live_shown_.clear();
+    live_.wipe();
     io_.err << lane.name() << " (" << platform::printable(lane.device)
             << "): " << platform::printable(text) << "\n"
             << std::flush;
@@ -198,6 +199,7 @@ void FleetRun::prompt(const Lane& lane, const std::string& text) {
 }
 
 void FleetRun::event(const Lane* lane, const char* kind, const std::string& text, Json fields) {
+    live_.wipe(); // stdout may be the same terminal
     if (reply_.json()) {
         Json obj = reply_.object();
         obj["event"] = kind;
@@ -214,28 +216,21 @@ void FleetRun::event(const Lane* lane, const char* kind, const std::string& text
         io_.out << platform::printable(text) << "\n";
     }
     io_.out.flush();
+    live();
 }
 
 // On a terminal, one line a lane drawn over itself; for a screen reader
 // nothing here, since every event has its own line.
 void FleetRun::live() {
-    if (!io_.err_is_terminal || io_.line_an_event) return;
-    std::string line;
-    for (const auto& lane : lanes_) {
-        static constexpr const char* stages[] = {"idle",    "waiting", "tag?",   "confirm?",
-                                                 "writing", "reading", "stopped"};
-        std::string bar(10, '.');
-        for (int i = 0; i < lane->bytes * 10 / int(eeprom_size); ++i)
-            bar[size_t(i)] = '#';
-        char part[96];
-        std::snprintf(part, sizeof part, "%s%d %s %s [%s]", line.empty() ? "" : " | ",
-                      lane->number, lane->row ? lane->row->tag.c_str() : "-",
-                      stages[int(lane->stage)], bar.c_str());
-        line += part;
-    }
-    if (line == live_shown_) return;
-    live_shown_ = line;
-    io_.err << "\r\033[K" << platform::printable(line.substr(0, 200)) << std::flush;
+    if (!live_.drawn()) return;
+    static constexpr const char* stages[] = {"idle",    "waiting", "tag?",    "confirm?",
+                                             "writing", "reading", "stopped"};
+    std::vector<std::string> lines;
+    for (const auto& lane : lanes_)
+        lines.push_back(live_line(lane->number, lane->device, lane->row ? lane->row->tag : "",
+                                  stages[int(lane->stage)], lane->bytes, int(eeprom_size),
+                                  lane->last));
+    live_.draw(lines);
 }
 
 // The lane listens for its next radio, named beforehand by the tag it is
@@ -251,7 +246,7 @@ void FleetRun::start_waiting(Lane& lane) {
     if (quitting_ || !tag) {
         if (tag && lane.retrying) tags_[*tag] = Tag::failed;
         lane.stage = Lane::Stage::idle;
-        return;
+        return live();
     }
     if (!ask_tag_ || lane.retrying) {
         tags_[*tag] = Tag::busy;
@@ -397,6 +392,7 @@ void FleetRun::stop_lane(Lane& lane, const std::string& why) {
 }
 
 void FleetRun::answer(const std::string& raw) {
+    live_.answered(raw);
     const std::vector<std::string> w = words(raw);
     const auto lane_at = [&](const std::string& word) -> Lane* {
         const std::optional<int> n = lane_number(word);
@@ -598,7 +594,7 @@ int FleetRun::go() {
     // Radios left waiting for an answer that can no longer come.
     for (auto& lane : lanes_)
         if (lane->row && tags_[lane->row->tag] == Tag::busy) tags_[lane->row->tag] = Tag::left;
-    if (!live_shown_.empty()) io_.err << "\r\033[K" << std::flush;
+    live_.wipe();
     return summary();
 }
 

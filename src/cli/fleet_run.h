@@ -2,6 +2,7 @@
 // summary. Every lane's transfer is a step machine; one loop drives them all.
 #pragma once
 
+#include "cli/fleet_live.h"
 #include "cli/fleet_records.h"
 #include "cli/reply.h"
 #include "cli/roster.h"
@@ -75,5 +76,5 @@ class FleetRun {
     bool quitting_ = false;
     int radios_ = 0;          // radios written and read back, retries not counted again
     int64_t radio_us_ = 0;    // their time, from the radio's image to its verdict
-    std::string live_shown_;  // the live line on a terminal, to be wiped before other text
+    LiveLines live_;          // a line a lane on a terminal, wiped before other text
 };
