@@ -79,6 +79,22 @@ std::ostream& complain(Io& io, std::string_view command) {
     return io.err << "rq540 " << command << ": ";
 }
 
+const char* why_unread(platform::Input read, const char* too_large) {
+    switch (read) {
+    case platform::Input::ok:
+        return nullptr;
+    case platform::Input::missing:
+        return "does not exist";
+    case platform::Input::not_file_or_pipe:
+        return "is neither a file nor a pipe";
+    case platform::Input::too_large:
+        return too_large;
+    case platform::Input::failed:
+        break;
+    }
+    return "cannot be read";
+}
+
 int usage_error(Io& io, std::string_view command, const std::string& message) {
     complain(io, command) << platform::printable(message) << "\n";
     io.err << "Try 'rq540 " << command << " --help'.\n";

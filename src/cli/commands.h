@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/reply.h"
 #include "files/file_io.h"
+#include "platform/dos.h"
 
 #include <ostream>
 #include <span>
@@ -30,6 +31,10 @@ int probe_port(const Reply& reply, const std::string& device, bool loopback);
 
 // io.err after the head of a message from `command`: "rq540 read: ".
 std::ostream& complain(Io& io, std::string_view command);
+
+// Why an input read with platform::read_input could not be taken, or
+// nullptr when it was read; `too_large` says what its bound is for.
+const char* why_unread(platform::Input read, const char* too_large);
 
 // A usage error: the message, a pointer to the help, and exit_usage.
 int usage_error(Io& io, std::string_view command, const std::string& message);

@@ -90,23 +90,6 @@ constexpr const char* import_help =
     "included), 2 usage error, 3 a file could not be read or written (IN.csv a\n"
     "directory or a device, or too large), or FILE.ch exists without --force.\n";
 
-// Why the CSV could not be taken, or nullptr when it was read.
-const char* csv_unread(platform::Input read) {
-    switch (read) {
-    case platform::Input::ok:
-        return nullptr;
-    case platform::Input::missing:
-        return "does not exist";
-    case platform::Input::not_file_or_pipe:
-        return "is neither a file nor a pipe";
-    case platform::Input::too_large:
-        return "is larger than 64 KiB, more than a CSV of six channels holds";
-    case platform::Input::failed:
-        break;
-    }
-    return "cannot be read";
-}
-
 // Each note as {"line": N, "text": ...}; the line is null for a note about
 // the whole file.
 Json notes_json(const std::vector<CsvNote>& notes) {
@@ -280,7 +263,9 @@ int run_import_csv(std::span<const std::string> args, Io& io) {
     }
 
     std::string text;
-    if (const char* why = csv_unread(platform::read_input(csv_path.c_str(), csv_limit, text))) {
+    constexpr const char* too_large = "is larger than 64 KiB, more than a CSV of six channels holds";
+    const platform::Input read = platform::read_input(csv_path.c_str(), csv_limit, text);
+    if (const char* why = why_unread(read, too_large)) {
         const std::string unread = std::string(why) + "; nothing written";
         if (reply.json())
             reply.failure(unread);

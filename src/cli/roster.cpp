@@ -1,6 +1,7 @@
 #include "cli/roster.h"
 
 #include "cli/check.h"
+#include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/options.h"
 #include "files/csv.h"
@@ -266,22 +267,6 @@ std::optional<Plan> load_plan(const std::string& path, std::string& why) {
     return plan;
 }
 
-const char* unread(platform::Input read) {
-    switch (read) {
-    case platform::Input::ok:
-        return nullptr;
-    case platform::Input::missing:
-        return "does not exist";
-    case platform::Input::not_file_or_pipe:
-        return "is neither a file nor a pipe";
-    case platform::Input::too_large:
-        return "is larger than 4 MiB, the most a roster may be";
-    case platform::Input::failed:
-        break;
-    }
-    return "cannot be read";
-}
-
 } // namespace
 
 std::string RosterFault::text() const {
@@ -308,7 +293,9 @@ Roster read_roster(const std::string& path, const std::string& plan_path) {
     if (!plan) fault(0, "", "the plan " + platform::printable(plan_path) + " " + why);
 
     std::string text;
-    if (const char* cause = unread(platform::read_input(path.c_str(), roster_bytes_limit, text))) {
+    constexpr const char* too_large = "is larger than 4 MiB, the most a roster may be";
+    const platform::Input read = platform::read_input(path.c_str(), roster_bytes_limit, text);
+    if (const char* cause = why_unread(read, too_large)) {
         fault(0, "", cause);
         return roster;
     }
