@@ -209,34 +209,15 @@ int BigMenu::key_event(uint16_t code) {
 }
 
 int BigMenu::mouse_event(const zEvent& e, int extra) {
-    if (e.code == right_pressed) {
-        active = 0;
-        return ev_cancelled;
-    }
-    if (!inside(e.row, e.col)) {
-        if (e.code != left_pressed) return ev_not_mine;
-        active = 0;
-        return ev_cancelled;
-    }
-    int r, k;
-    relpos(e.row, e.col, r, k);
-    if (r < 1 || r > rows || k < 1 || k > bar_width) return ev_not_mine;
-    switch (e.code) {
-    case mouse_moved:
-        if (extra != platform::mouse_left) return ev_not_mine;
-        [[fallthrough]];
-    case left_pressed:
-        if (is_enabled(top_opt + r) && r != current) {
-            highlight_off();
-            current = r;
-            highlight_on();
-        }
-        return ev_used;
-    case left_released:
-        return is_enabled(top_opt + r) ? current_option() : ev_used;
-    default:
-        return ev_not_mine;
-    }
+    return menu_mouse(*this, e, extra,
+                      {rows, bar_width, current_option(),
+                       [this](int r) { return is_enabled(top_opt + r); },
+                       [this](int r) {
+                           if (r == current) return;
+                           highlight_off();
+                           current = r;
+                           highlight_on();
+                       }});
 }
 
 int BigMenu::process_event(zEvent& e, int& extra) {

@@ -52,6 +52,33 @@ int menu_hot(const zMenuData* data, char ch) {
     return -1;
 }
 
+int menu_mouse(zEventHandler& area, const zEvent& e, int extra, const zMenuRows& list) {
+    if (e.code == right_pressed) {
+        area.active = 0;
+        return ev_cancelled;
+    }
+    if (!area.inside(e.row, e.col)) {
+        if (e.code != left_pressed) return ev_not_mine;
+        area.active = 0;
+        return ev_cancelled;
+    }
+    int r, k;
+    area.relpos(e.row, e.col, r, k);
+    if (r < 1 || r > list.rows || k < 1 || k > list.bar_width) return ev_not_mine;
+    switch (e.code) {
+    case mouse_moved:
+        if (extra != platform::mouse_left) return ev_not_mine;
+        [[fallthrough]];
+    case left_pressed:
+        if (list.enabled(r)) list.highlight(r);
+        return ev_used;
+    case left_released:
+        return list.enabled(r) ? list.highlighted : ev_used;
+    default:
+        return ev_not_mine;
+    }
+}
+
 zMenu::zMenu(int at_row, int at_col, const signed char* attrs, zBitVec* enabled_set,
              const zMenuData* menu_data, zScreenArea* msg_area, uint16_t* savebuf, int shadow_flag)
     : zRectangle(at_row, at_col, menu_data->count + 2, menu_widest(menu_data) + 4),
@@ -196,30 +223,9 @@ int zMenu::key_event(uint16_t code) {
 }
 
 int zMenu::mouse_event(const zEvent& e, int extra) {
-    if (e.code == right_pressed) {
-        active = 0;
-        return ev_cancelled;
-    }
-    if (!inside(e.row, e.col)) {
-        if (e.code != left_pressed) return ev_not_mine;
-        active = 0;
-        return ev_cancelled;
-    }
-    int r, k;
-    relpos(e.row, e.col, r, k);
-    if (r < 1 || r > count || k < 1 || k > bar_width) return ev_not_mine;
-    switch (e.code) {
-    case mouse_moved:
-        if (extra != platform::mouse_left) return ev_not_mine;
-        [[fallthrough]];
-    case left_pressed:
-        if (is_enabled(r)) move_to(r);
-        return ev_used;
-    case left_released:
-        return is_enabled(r) ? current : ev_used;
-    default:
-        return ev_not_mine;
-    }
+    return menu_mouse(*this, e, extra,
+                      {count, bar_width, current, [this](int r) { return is_enabled(r); },
+                       [this](int r) { move_to(r); }});
 }
 
 int zMenu::process_event(zEvent& e, int& extra) {
