@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "tui/bitvec.h"
 #include "tui/eq.h"
+#include "tui/modal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -258,7 +259,7 @@ int BigMenu::select(int initial) {
         const int b = bar ? bar->process_event(e, extra) : ev_not_mine;
         if (b == ev_cancelled || b == ev_not_mine) {
             const int r = process_event(e, extra);
-            if (r > 0 || r == ev_cancelled || r == ev_interrupted) return r;
+            if (ends_choice(r)) return r;
         } else {
             scroll_bar_result(b);
         }

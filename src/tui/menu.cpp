@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "tui/bitvec.h"
 #include "tui/eq.h"
+#include "tui/modal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -237,10 +238,5 @@ int zMenu::process_event(zEvent& e, int& extra) {
 
 int zMenu::select(int initial) {
     if (initial != 0 && is_enabled(initial)) move_to(initial);
-    for (;;) {
-        int extra = zEQ.buttons;
-        zEvent e = zEQ.get(ev_all, 1);
-        const int r = process_event(e, extra);
-        if (r > 0 || r == ev_cancelled || r == ev_interrupted) return r;
-    }
+    return run_modal(*this, ends_choice);
 }
