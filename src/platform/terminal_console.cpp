@@ -5,10 +5,10 @@
 #include "platform/keys.h"
 #include "platform/printable.h"
 #include "platform/serial.h"
+#include "platform/terminal_signals.h"
 #include "platform/terminfo.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -28,14 +28,6 @@ namespace platform {
 
 namespace {
 
-// What the signal handlers need lives here, set up before they are installed.
-int tty_fd = -1;
-termios saved_termios{};
-int wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t raw_on = 0;     // the terminal is in our modes
-volatile sig_atomic_t end_signal = 0; // SIGTERM, SIGHUP or SIGINT received
-volatile sig_atomic_t resized = 0;
-
 // Alt+letter as Esc and the letter (xterm's metaSendsEscape, 1036) whatever
 // the terminal's own setting, which is saved first and restored at the end.
 constexpr char enter_sequence[] = "\x1b[?1049h" // alternate screen
@@ -49,125 +41,6 @@ constexpr char leave_sequence[] = "\x1b[?1036r"
 
 constexpr int64_t refresh_interval_us = 20'000;
 constexpr int64_t bell_interval_us = 100'000;
-
-// Writes everything unless the terminal is gone; safe in a signal handler.
-void write_all(int fd, const char* p, size_t n) {
-    for (int stalls = 0; n > 0 && stalls < 50;) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= size_t(w);
-        } else if (w < 0 && errno == EINTR) {
-            continue;
-        } else if (w < 0 && errno == EAGAIN) {
-            pollfd pfd{fd, POLLOUT, 0};
-            ::poll(&pfd, 1, 100);
-            ++stalls;
-        } else {
-            return;
-        }
-    }
-}
-
-// Puts the terminal back as it was; safe in a signal handler.
-void restore_terminal() {
-    if (!raw_on) return;
-    raw_on = 0;
-    write_all(tty_fd, leave_sequence, sizeof leave_sequence - 1);
-    ::tcsetattr(tty_fd, TCSANOW, &saved_termios);
-}
-
-void wake() {
-    if (wake_pipe[1] >= 0) {
-        const char b = 0;
-        [[maybe_unused]] ssize_t r = ::write(wake_pipe[1], &b, 1);
-    }
-}
-
-void on_end(int sig) {
-    const int e = errno;
-    if (!end_signal) end_signal = sig;
-    wake();
-    errno = e;
-}
-
-void on_resize(int) {
-    const int e = errno;
-    resized = 1;
-    wake();
-    errno = e;
-}
-
-// The pump then takes the terminal back, if the program is in the foreground.
-void on_continue(int) {
-    const int e = errno;
-    wake();
-    errno = e;
-}
-
-void on_stop(int);
-
-struct Handled {
-    int sig;
-    void (*handler)(int);
-    struct sigaction previous;
-};
-void on_fatal(int sig);
-std::array<Handled, 12> handled = {{
-    {SIGTERM, on_end, {}},
-    {SIGHUP, on_end, {}},
-    {SIGINT, on_end, {}},
-    {SIGWINCH, on_resize, {}},
-    {SIGCONT, on_continue, {}},
-    {SIGTSTP, on_stop, {}},
-    {SIGSEGV, on_fatal, {}},
-    {SIGBUS, on_fatal, {}},
-    {SIGFPE, on_fatal, {}},
-    {SIGILL, on_fatal, {}},
-    {SIGABRT, on_fatal, {}},
-    {SIGQUIT, on_fatal, {}},
-}};
-
-void install(const Handled& h, struct sigaction* previous) {
-    struct sigaction sa {};
-    sa.sa_handler = h.handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0; // no SA_RESTART: a blocked poll or sleep returns with EINTR
-    ::sigaction(h.sig, &sa, previous);
-}
-
-// A crash: the terminal is restored and the serial ports given back, then
-// the signal goes on to whatever handled it before (the default action ends
-// the program).
-void on_fatal(int sig) {
-    restore_terminal();
-    give_back_ports();
-    for (const Handled& h : handled)
-        if (h.sig == sig) ::sigaction(sig, &h.previous, nullptr);
-    ::raise(sig);
-}
-
-// Ctrl-Z: the terminal is restored and the program stops; when it is
-// continued the console takes the terminal back at its next pump.
-void on_stop(int) {
-    const int e = errno;
-    restore_terminal();
-    ::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGTSTP);
-    // Running again.
-    for (const Handled& h : handled)
-        if (h.sig == SIGTSTP) install(h, nullptr);
-    wake();
-    errno = e;
-}
-
-void restore_at_exit() {
-    restore_terminal();
-}
 
 std::string error_text(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -187,7 +60,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
         if (why) *why = std::move(reason);
         return nullptr;
     };
-    if (tty_fd >= 0) return fail("the terminal is already in use");
+    if (terminal_signals::in_use()) return fail("the terminal is already in use");
     if (std::string unfit = terminal_unfit(std::getenv("TERM")); !unfit.empty()) return fail(unfit);
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(error_text("no terminal to run in (/dev/tty)"));
@@ -197,15 +70,11 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
         ::close(fd);
         return fail(reason);
     }
-    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (!terminal_signals::install(fd, t, leave_sequence)) {
         std::string reason = error_text("cannot set up the terminal");
         ::close(fd);
         return fail(reason);
     }
-    tty_fd = fd;
-    saved_termios = t;
-    end_signal = 0;
-    resized = 0;
 
     const char* term = std::getenv("TERM");
     const bool colours16 = !(term && std::strncmp(term, "linux", 5) == 0);
@@ -213,14 +82,6 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
     std::unique_ptr<TerminalConsole> console(
         new TerminalConsole(fd, locale_is_utf8(), colours16,
                             InputParser::esc_delay_from_env(std::getenv("ESCDELAY")), susp));
-
-    for (Handled& h : handled) {
-        ::sigaction(h.sig, nullptr, &h.previous);
-        // A signal ignored from the start (nohup, a background job) stays ignored.
-        if (h.previous.sa_handler != SIG_IGN) install(h, nullptr);
-    }
-    static bool exit_hooked = false;
-    if (!exit_hooked) exit_hooked = std::atexit(restore_at_exit) == 0;
 
     console->enter();
     console->update_size();
@@ -235,18 +96,12 @@ TerminalConsole::TerminalConsole(int fd, bool utf8, bool colours16, int64_t esc_
       parser_(esc_delay_us, utf8) {}
 
 TerminalConsole::~TerminalConsole() {
-    restore_terminal();
-    for (const Handled& h : handled)
-        ::sigaction(h.sig, &h.previous, nullptr);
-    ::close(wake_pipe[0]);
-    ::close(wake_pipe[1]);
-    wake_pipe[0] = wake_pipe[1] = -1;
+    terminal_signals::uninstall();
     ::close(fd_);
-    tty_fd = -1;
 }
 
 void TerminalConsole::enter() {
-    termios raw = saved_termios;
+    termios raw = terminal_signals::saved_modes();
     raw.c_iflag &=
         ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -255,7 +110,7 @@ void TerminalConsole::enter() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(fd_, TCSANOW, &raw);
-    raw_on = 1;
+    terminal_signals::entered();
     send(enter_sequence);
     writer_.invalidate();
 }
@@ -302,7 +157,7 @@ void TerminalConsole::quit_at_size_message() {
         return;
     }
     ending_ = true;
-    restore_terminal();
+    terminal_signals::restore();
     give_back_ports();
     if (!quit.message.empty())
         std::fprintf(stderr, "%s\n",
@@ -311,49 +166,25 @@ void TerminalConsole::quit_at_size_message() {
     ::_exit(quit.status);
 }
 
-// The terminal was given back for a stop. It is taken again only while the
-// program is in the terminal's foreground process group: continued while
-// another job has the terminal (a `kill -CONT` on a job the shell has put
-// in the background, a stop and a continue in quick succession), the
-// program stops again without touching it, until it is continued in the
-// foreground, told to end, or the terminal is gone. No stop comes between
-// the look at the foreground and taking the terminal.
+// The terminal was given back for a stop: it is taken again once the
+// program is in the terminal's foreground.
 void TerminalConsole::take_back() {
-    sigset_t stop, previous;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::sigprocmask(SIG_BLOCK, &stop, &previous);
-    for (;;) {
-        const pid_t owner = ::tcgetpgrp(fd_);
-        if (end_signal || owner < 0) break;
-        if (owner == ::getpgrp()) {
-            enter();
-            update_size();
-            break;
-        }
-        ::raise(SIGSTOP);
-    }
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    terminal_signals::when_in_foreground([this] {
+        enter();
+        update_size();
+    });
 }
 
 void TerminalConsole::handle_signals() {
-    if (!raw_on && !ending_) take_back();
-    if (resized) {
-        resized = 0;
-        update_size();
-    }
+    if (!terminal_signals::in_our_modes() && !ending_) take_back();
+    if (terminal_signals::take_resize()) update_size();
     end_if_told();
 }
 
 void TerminalConsole::end_if_told() {
-    if (!end_signal || ending_) return;
+    if (!terminal_signals::end_signal() || ending_) return;
     ending_ = true;
-    const int sig = end_signal;
-    if (termination_hook_t hook = termination_hook()) hook(sig);
-    restore_terminal();
-    give_back_ports();
-    std::fflush(nullptr);
-    ::_exit(128 + sig);
+    terminal_signals::end_for_signal();
 }
 
 void TerminalConsole::refresh() {
@@ -374,14 +205,10 @@ void TerminalConsole::pump(int64_t timeout_us) {
     int64_t wait = std::max<int64_t>(timeout_us, 0);
     for (const int64_t at : {parser_.deadline_us(), parser_.next_at_us(now)})
         if (at >= 0) wait = std::min(wait, std::max<int64_t>(at - now, 0));
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
     const timespec ts{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
     if (::ppoll(fds, 2, &ts, nullptr) > 0) {
-        if (fds[1].revents & POLLIN) {
-            char drain[64];
-            while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
-            }
-        }
+        if (fds[1].revents & POLLIN) terminal_signals::drain_wake();
         if (fds[0].revents & POLLIN) {
             read_input();
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -472,7 +299,7 @@ void TerminalConsole::send(std::string_view bytes) {
     size_t n = bytes.size();
     // A frame that a stop cut short is not sent on: the terminal is not the
     // program's until it is taken back, and then the screen is drawn whole.
-    while (n > 0 && raw_on) {
+    while (n > 0 && terminal_signals::in_our_modes()) {
         const ssize_t w = ::write(fd_, p, n);
         if (w > 0) {
             p += w;
@@ -482,7 +309,7 @@ void TerminalConsole::send(std::string_view bytes) {
         } else if (w < 0 && errno == EAGAIN) {
             // A slow line (SSH): wait until the terminal takes more, unless
             // the program has been told to end.
-            if (end_signal && !ending_) return;
+            if (terminal_signals::end_signal() && !ending_) return;
             pollfd pfd{fd_, POLLOUT, 0};
             ::poll(&pfd, 1, 1000);
         } else {
@@ -494,11 +321,11 @@ void TerminalConsole::send(std::string_view bytes) {
 
 // The terminal went away: the program ends as on SIGHUP.
 void TerminalConsole::hang_up() {
-    if (!end_signal) end_signal = SIGHUP;
+    terminal_signals::note_hang_up();
 }
 
 void release_terminal() {
-    restore_terminal();
+    terminal_signals::restore();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "tui/bitvec.h"
 #include "tui/eq.h"
+#include "tui/modal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -209,34 +210,15 @@ int BigMenu::key_event(uint16_t code) {
 }
 
 int BigMenu::mouse_event(const zEvent& e, int extra) {
-    if (e.code == right_pressed) {
-        active = 0;
-        return ev_cancelled;
-    }
-    if (!inside(e.row, e.col)) {
-        if (e.code != left_pressed) return ev_not_mine;
-        active = 0;
-        return ev_cancelled;
-    }
-    int r, k;
-    relpos(e.row, e.col, r, k);
-    if (r < 1 || r > rows || k < 1 || k > bar_width) return ev_not_mine;
-    switch (e.code) {
-    case mouse_moved:
-        if (extra != platform::mouse_left) return ev_not_mine;
-        [[fallthrough]];
-    case left_pressed:
-        if (is_enabled(top_opt + r) && r != current) {
-            highlight_off();
-            current = r;
-            highlight_on();
-        }
-        return ev_used;
-    case left_released:
-        return is_enabled(top_opt + r) ? current_option() : ev_used;
-    default:
-        return ev_not_mine;
-    }
+    return menu_mouse(*this, e, extra,
+                      {rows, bar_width, current_option(),
+                       [this](int r) { return is_enabled(top_opt + r); },
+                       [this](int r) {
+                           if (r == current) return;
+                           highlight_off();
+                           current = r;
+                           highlight_on();
+                       }});
 }
 
 int BigMenu::process_event(zEvent& e, int& extra) {
@@ -277,7 +259,7 @@ int BigMenu::select(int initial) {
         const int b = bar ? bar->process_event(e, extra) : ev_not_mine;
         if (b == ev_cancelled || b == ev_not_mine) {
             const int r = process_event(e, extra);
-            if (r > 0 || r == ev_cancelled || r == ev_interrupted) return r;
+            if (ends_choice(r)) return r;
         } else {
             scroll_bar_result(b);
         }

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "tui/bitvec.h"
 #include "tui/eq.h"
+#include "tui/modal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +51,33 @@ int menu_hot(const zMenuData* data, char ch) {
     for (int i = 0; i < data->count; ++i)
         if ((data->hot[i] & 0xFF) == uint8_t(ch)) return i;
     return -1;
+}
+
+int menu_mouse(zEventHandler& area, const zEvent& e, int extra, const zMenuRows& list) {
+    if (e.code == right_pressed) {
+        area.active = 0;
+        return ev_cancelled;
+    }
+    if (!area.inside(e.row, e.col)) {
+        if (e.code != left_pressed) return ev_not_mine;
+        area.active = 0;
+        return ev_cancelled;
+    }
+    int r, k;
+    area.relpos(e.row, e.col, r, k);
+    if (r < 1 || r > list.rows || k < 1 || k > list.bar_width) return ev_not_mine;
+    switch (e.code) {
+    case mouse_moved:
+        if (extra != platform::mouse_left) return ev_not_mine;
+        [[fallthrough]];
+    case left_pressed:
+        if (list.enabled(r)) list.highlight(r);
+        return ev_used;
+    case left_released:
+        return list.enabled(r) ? list.highlighted : ev_used;
+    default:
+        return ev_not_mine;
+    }
 }
 
 zMenu::zMenu(int at_row, int at_col, const signed char* attrs, zBitVec* enabled_set,
@@ -196,30 +224,9 @@ int zMenu::key_event(uint16_t code) {
 }
 
 int zMenu::mouse_event(const zEvent& e, int extra) {
-    if (e.code == right_pressed) {
-        active = 0;
-        return ev_cancelled;
-    }
-    if (!inside(e.row, e.col)) {
-        if (e.code != left_pressed) return ev_not_mine;
-        active = 0;
-        return ev_cancelled;
-    }
-    int r, k;
-    relpos(e.row, e.col, r, k);
-    if (r < 1 || r > count || k < 1 || k > bar_width) return ev_not_mine;
-    switch (e.code) {
-    case mouse_moved:
-        if (extra != platform::mouse_left) return ev_not_mine;
-        [[fallthrough]];
-    case left_pressed:
-        if (is_enabled(r)) move_to(r);
-        return ev_used;
-    case left_released:
-        return is_enabled(r) ? current : ev_used;
-    default:
-        return ev_not_mine;
-    }
+    return menu_mouse(*this, e, extra,
+                      {count, bar_width, current, [this](int r) { return is_enabled(r); },
+                       [this](int r) { move_to(r); }});
 }
 
 int zMenu::process_event(zEvent& e, int& extra) {
@@ -231,10 +238,5 @@ int zMenu::process_event(zEvent& e, int& extra) {
 
 int zMenu::select(int initial) {
     if (initial != 0 && is_enabled(initial)) move_to(initial);
-    for (;;) {
-        int extra = zEQ.buttons;
-        zEvent e = zEQ.get(ev_all, 1);
-        const int r = process_event(e, extra);
-        if (r > 0 || r == ev_cancelled || r == ev_interrupted) return r;
-    }
+    return run_modal(*this, ends_choice);
 }

@@ -7,6 +7,7 @@
 #include "tui/screen.h"
 
 #include <cstdint>
+#include <functional>
 
 class zBitVec;
 
@@ -33,6 +34,22 @@ void menu_comment(zScreenArea* msg, const char* comment);
 // The hot-key look-up of both menus: the first option whose hot character
 // is `ch`, from 0, or -1.
 int menu_hot(const zMenuData* data, char ch);
+
+// What the mouse reaches in a list of options: the option lines are rows 1
+// to `rows` of the area, columns 1 to `bar_width`.
+struct zMenuRows {
+    int rows;
+    int bar_width;
+    int highlighted;                        // the highlighted option's number
+    std::function<bool(int row)> enabled;   // the option on `row` can be chosen
+    std::function<void(int row)> highlight; // moves the highlight to `row`
+};
+// The mouse handling of both menus: a right press, or a left press outside
+// the area, cancels and makes the area inactive; a left press, or a move
+// with only the left button held (`extra`), on an option that can be chosen
+// highlights it; a left release on one chooses the highlighted option. A
+// frame cell or anything else is not the menu's.
+int menu_mouse(zEventHandler& area, const zEvent& e, int extra, const zMenuRows& list);
 
 class zMenu : public zScreenArea, public zEventHandler {
   public:

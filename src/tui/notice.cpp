@@ -1,6 +1,7 @@
 #include "tui/notice.h"
 
 #include "tui/eq.h"
+#include "tui/modal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,11 +65,7 @@ int zNotice::howwide() {
 
 void zNotice::wait() {
     zEQ.hidemouse();
-    for (;;) {
-        int extra = zEQ.buttons;
-        zEvent e = zEQ.get(ev_all, 1);
-        if (process_event(e, extra) == ev_used) break;
-    }
+    run_modal(*this, [](int answer) { return answer == ev_used; });
     zEQ.showmouse();
 }
 

@@ -171,6 +171,55 @@ TEST_F(ScrollingMenu, TheBarOnTheRightFrameScrollsTheList) {
     }
 }
 
+// The window scrolled to options 11 to 20 (thumb at 50 %), option 14 not
+// enabled: the mouse works on the option shown on a row, not on the row.
+TEST_F(ScrollingMenu, MousePressesMoveTheHighlightOntoTheOptionShownOnTheRow) {
+    struct Case {
+        int row, col, code, extra;
+        int result, current;
+    };
+    const int col = menu_col + 4;
+    const Case cases[] = {
+        {menu_row + 3, col, left_pressed, 0, 0, 13},
+        {menu_row + 4, col, left_pressed, 0, 0, 11},   // cannot be chosen
+        {menu_row + 3, col, mouse_moved, 1, 0, 13},    // dragged onto it
+        {menu_row + 3, col, mouse_moved, 0, -4, 11},   // plain move
+        {menu_row + 3, col, left_released, 0, 11, 11}, // chooses the highlighted option
+        {menu_row + 4, col, left_released, 0, 0, 11},
+        {menu_row + 3, bar_col, left_pressed, 0, -4, 11}, // the right frame
+        {menu_row, col, left_pressed, 0, -4, 11},         // the top frame
+        {20, 60, left_pressed, 0, -2, 11},                // outside: cancelled
+        {20, 60, left_released, 0, -4, 11},
+        {menu_row + 3, col, right_pressed, 0, -2, 11},
+    };
+    for (const Case& c : cases) {
+        auto m = make(30, 10, {14});
+        m->scroll_bar_result(0x2200 + 50);
+        zEvent e(ev_mouse, c.col, c.row, c.code, 0);
+        int extra = c.extra;
+        EXPECT_EQ(m->process_event(e, extra), c.result)
+            << "row " << c.row << " col " << c.col << " code " << c.code;
+        EXPECT_EQ(m->current_option(), c.current);
+        EXPECT_TRUE(highlighted(c.current - 10));
+        EXPECT_EQ(m->active, c.result == -2 ? 0 : 1);
+    }
+}
+
+TEST_F(ScrollingMenu, PressDragAndReleaseChoosesTheOptionUnderThePointer) {
+    auto m = make(30, 10, {14});
+    m->scroll_bar_result(0x2200 + 50);
+    const int col = menu_col + 3, left = platform::mouse_left;
+    screen().mouse(menu_row + 2, col, 0);
+    screen().mouse(menu_row + 2, col, left);
+    screen().mouse(menu_row + 4, col, left); // 14 cannot be chosen: the highlight stays
+    screen().mouse(menu_row + 6, col, left);
+    screen().mouse(menu_row + 6, col, 0);
+
+    EXPECT_EQ(m->select(), 16);
+    EXPECT_TRUE(highlighted(6));
+    EXPECT_EQ(m->top_option(), 10);
+}
+
 TEST_F(ScrollingMenu, DestructionPutsBackTheScreenUnderTheMenuAndItsBar) {
     zScreenArea background(0, 0, 25, 80, attrs, 0, 0);
     for (int r = 0; r < 25; ++r) {

@@ -5,6 +5,7 @@
 #include "platform/file_names.h"
 #include "platform/keys.h"
 #include "tui/eq.h"
+#include "tui/modal.h"
 #include "tui/notice.h"
 #include "tui/waits.h"
 
@@ -420,18 +421,11 @@ int FileSelect::accept_name() {
 
 int FileSelect::select(char* buffer, std::size_t size) {
     if (status != 0) return 0;
-    for (;;) {
-        int extra = zEQ.buttons;
-        zEvent e = zEQ.get(ev_all, 1);
-        const int r = process_event(e, extra);
-        if (r == -1) return 0;
-        if (r == 1) {
-            const std::string name = real_name();
-            if (name.empty() || name.size() >= size) return 0;
-            std::memcpy(buffer, name.c_str(), name.size() + 1);
-            return 1;
-        }
-    }
+    if (run_modal(*this, [](int answer) { return answer == -1 || answer == 1; }) == -1) return 0;
+    const std::string name = real_name();
+    if (name.empty() || name.size() >= size) return 0;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return 1;
 }
 
 int FileSelect::process_event(zEvent& e, int& extra) {

@@ -12,8 +12,8 @@
 #include "screens/channels/channel_list.h"
 #include "tui/bitvec.h"
 #include "tui/button.h"
-#include "tui/eq.h"
 #include "tui/menu.h"
+#include "tui/modal.h"
 #include "tui/screen.h"
 
 #include <algorithm>
@@ -169,11 +169,8 @@ void edit_hardware(Document& doc, const Settings& settings) {
         zMenu menu(form_row, form_col, settings.menu1_atr, &rows, &hw_menu, &msg, nullptr, 1);
         menu.title("HARDWARE PARAMETERS");
         for (;;) {
-            int extra = zEQ.buttons;
-            zEvent e = zEQ.get(ev_all, 1);
-            const int answer = menu.process_event(e, extra);
+            const int answer = run_modal(menu, ends_choice);
             if (answer == ev_cancelled || answer == ev_interrupted) break;
-            if (answer <= 0) continue;
             if (answer & 0x80) {
                 help.display((answer & 0x7F) + 69);
                 continue;
