@@ -2,6 +2,7 @@
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/usage.h"
 #include "files/wire_recording.h"
 #include "platform/printable.h"
@@ -47,6 +48,15 @@ int rq540(std::span<const std::string> args, Io& io) {
     if (args[0] == "--version") {
         io.out << "rq540 " << TAVO_VERSION << "\n";
         return exit_ok;
+    }
+    // The build writes the installed completion with this.
+    if (args[0] == "--completion") {
+        if (args.size() == 2 && args[1] == "bash") {
+            write_bash_completion(io.out);
+            return exit_ok;
+        }
+        io.err << "rq540: --completion takes bash alone\n";
+        return exit_usage;
     }
     for (const Command& c : command_table()) {
         if (args[0] != c.name) continue;
