@@ -2,7 +2,11 @@
 
 #include "cli/command_table.h"
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -14,10 +18,6 @@ constexpr const char* head =
     "\n";
 
 constexpr const char* tail =
-    "\n"
-    "With --json, show, check, diff, import-csv, read, write, probe, log,\n"
-    "receipt, doctor and wire write JSON on standard output instead of\n"
-    "sentences, with the same exit status.\n"
     "rq540 COMMAND --help tells more about each command; rq540 --version gives\n"
     "the version.\n"
     "\n"
@@ -34,6 +34,37 @@ constexpr const char* tail =
 
 // Where the summaries begin, past the longest arguments.
 constexpr size_t summary_column = 36;
+// The width of the sentences.
+constexpr size_t text_width = 75;
+
+// `text` in lines of at most text_width, broken between words.
+std::string wrapped(const std::string& text) {
+    std::string lines, line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > text_width) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return lines + line + "\n";
+}
+
+// Which commands take --json.
+std::string json_sentence() {
+    std::vector<std::string_view> names;
+    for (const Command& command : command_table())
+        if (std::any_of(command.options.begin(), command.options.end(),
+                        [](const Option& option) { return option.name == "--json"; }))
+            names.push_back(command.name);
+    std::string sentence = "With --json,";
+    for (size_t i = 0; i < names.size(); ++i)
+        sentence += (i == 0 ? " " : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return wrapped(
+        sentence +
+        " write JSON on standard output instead of sentences, with the same exit status.");
+}
 
 } // namespace
 
@@ -50,5 +81,5 @@ void write_usage(std::ostream& out) {
             lead.assign(lead.size(), ' ');
         }
     }
-    out << tail;
+    out << "\n" << json_sentence() << tail;
 }
