@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using Words = std::vector<std::string>;
@@ -80,11 +82,20 @@ TEST_F(Completion, OffersEveryCommandOfTheTableWhichTheUsageTextLists) {
     EXPECT_THAT(offered({"rq540", "re"}), ElementsAreArray({"read", "receipt"}));
 }
 
+// Each command's options, among them every option its own usage lines
+// (its help up to the first blank line) give.
 TEST_F(Completion, OffersEachCommandsOptions) {
+    const std::regex option_in_usage("(^|[[ ])(--?[a-z][a-z-]*)");
     for (const Command& command : command_table()) {
-        SCOPED_TRACE(command.name);
-        EXPECT_THAT(offered({"rq540", std::string(command.name), "-"}),
-                    ElementsAreArray(options_of(command)));
+        const std::string name(command.name);
+        SCOPED_TRACE(name);
+        const Words options = offered({"rq540", name, "-"});
+        EXPECT_THAT(options, ElementsAreArray(options_of(command)));
+        const std::string help = run({name, "--help"}).out;
+        const std::string usage = help.substr(0, help.find("\n\n"));
+        for (std::sregex_iterator it(usage.begin(), usage.end(), option_in_usage), end; it != end;
+             ++it)
+            EXPECT_THAT(options, Contains((*it)[2].str()));
     }
     EXPECT_THAT(offered({"rq540", "write", "--v"}), ElementsAreArray({"--verify"}));
 }
