@@ -2,7 +2,8 @@
 // command: the lines the tool's usage text gives it, the options its command
 // line takes, what its operands name, and the function that runs it. The
 // usage text, the parsing of each command line and the bash completion are
-// made from it, so a command or an option is added here and nowhere else.
+// made from it; a new command or option goes here, into the command's own
+// help and into the man page.
 #pragma once
 
 #include "cli/cli.h"
