@@ -51,10 +51,12 @@ _rq540() {
 constexpr const char* tail = R"(    *) return ;;
     esac
 
-    # The value of the option before the cursor.
-    local pair
+    # The value of the option before the cursor; bash makes "--port=DEV"
+    # three words.
+    local option=$prev pair
+    ((COMP_CWORD > 2)) && [[ $prev == = ]] && option=${COMP_WORDS[COMP_CWORD - 2]}
     for pair in $values; do
-        if [[ $prev == "${pair%%=*}" ]]; then
+        if [[ $option == "${pair%%=*}" ]]; then
             _rq540_offer "${pair#*=}" "$cur"
             return
         fi
@@ -72,6 +74,7 @@ constexpr const char* tail = R"(    *) return ;;
             operands_only=1
         elif [[ " $values " == *" $word="* ]]; then
             ((i++))
+            [[ ${COMP_WORDS[i]} == = ]] && ((i++))
         fi
     done
     local kinds=($operands)

@@ -115,6 +115,9 @@ TEST_F(Completion, OffersWhatTheWordAtTheCursorNames) {
         {{"rq540", "import-csv", "--band", "uhf", "plan.csv", ""}, {"-x.ch", "radio1.ch", "sub"}},
         {{"rq540", "import-csv", "--first", "3", ""}, {"plan.csv", "sub"}},
         {{"rq540", "import-csv", "--band", "u"}, {"uhf"}},
+        // "--band=uhf" as bash splits it.
+        {{"rq540", "import-csv", "--band", "=", "u"}, {"uhf"}},
+        {{"rq540", "import-csv", "--band", "=", "uhf", ""}, {"plan.csv", "sub"}},
         {{"rq540", "fleet", "radio1.ch", "--roster", ""}, {"plan.csv", "sub"}},
         {{"rq540", "wire", ""}, {"line.wire", "sub"}},
         {{"rq540", "export-csv", "-d", ""}, {"sub"}},
@@ -163,8 +166,10 @@ TEST_F(Completion, OffersTheSerialDevicesAfterPort) {
         for (const Option& option : command.options)
             if (option.value == Kind::device) {
                 SCOPED_TRACE(command.name);
-                EXPECT_THAT(offered({"rq540", std::string(command.name), std::string(option.name),
-                                     "/dev/tty"}),
+                const std::string name(command.name), port(option.name);
+                EXPECT_THAT(offered({"rq540", name, port, "/dev/tty"}),
+                            ElementsAreArray(sorted(devices)));
+                EXPECT_THAT(offered({"rq540", name, port, "=", "/dev/tty"}),
                             ElementsAreArray(sorted(devices)));
             }
 }
