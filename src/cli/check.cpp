@@ -1,5 +1,6 @@
 #include "cli/check.h"
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/findings_json.h"
@@ -203,9 +204,9 @@ std::vector<Fault> check_data(std::span<const uint8_t> bytes, uintmax_t size) {
     return found;
 }
 
-int run_check(std::span<const std::string> args, Io& io) {
+int run_check(const Command& command, std::span<const std::string> args, Io& io) {
     std::string error;
-    const auto options = parse_options(args, {}, {"--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, "check", error);
     if (options->help) {
         io.out << help_text;

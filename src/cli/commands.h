@@ -1,4 +1,5 @@
-// The subcommands of rq540. Each takes the arguments after its own name.
+// The subcommands of rq540. Each takes its entry of the command table and
+// the arguments after its own name.
 #pragma once
 
 #include "cli/cli.h"
@@ -11,19 +12,21 @@
 #include <string>
 #include <string_view>
 
-int run_show(std::span<const std::string> args, Io& io);
-int run_check(std::span<const std::string> args, Io& io);
-int run_diff(std::span<const std::string> args, Io& io);
-int run_export_csv(std::span<const std::string> args, Io& io);
-int run_import_csv(std::span<const std::string> args, Io& io);
-int run_read(std::span<const std::string> args, Io& io);
-int run_write(std::span<const std::string> args, Io& io);
-int run_probe(std::span<const std::string> args, Io& io);
-int run_log(std::span<const std::string> args, Io& io);
-int run_receipt(std::span<const std::string> args, Io& io);
-int run_doctor(std::span<const std::string> args, Io& io);
-int run_wire(std::span<const std::string> args, Io& io);
-int run_fleet(std::span<const std::string> args, Io& io);
+struct Command;
+
+int run_show(const Command& command, std::span<const std::string> args, Io& io);
+int run_check(const Command& command, std::span<const std::string> args, Io& io);
+int run_diff(const Command& command, std::span<const std::string> args, Io& io);
+int run_export_csv(const Command& command, std::span<const std::string> args, Io& io);
+int run_import_csv(const Command& command, std::span<const std::string> args, Io& io);
+int run_read(const Command& command, std::span<const std::string> args, Io& io);
+int run_write(const Command& command, std::span<const std::string> args, Io& io);
+int run_probe(const Command& command, std::span<const std::string> args, Io& io);
+int run_log(const Command& command, std::span<const std::string> args, Io& io);
+int run_receipt(const Command& command, std::span<const std::string> args, Io& io);
+int run_doctor(const Command& command, std::span<const std::string> args, Io& io);
+int run_wire(const Command& command, std::span<const std::string> args, Io& io);
+int run_fleet(const Command& command, std::span<const std::string> args, Io& io);
 
 // probe's checks of `device`, a line each on the reply's io.out or one
 // object; its exit status.

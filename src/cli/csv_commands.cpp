@@ -1,4 +1,5 @@
 // rq540 export-csv and import-csv: channel plans to and from other programs.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/json.h"
@@ -187,9 +188,9 @@ std::optional<int> first_location(const std::string& text) {
 
 } // namespace
 
-int run_export_csv(std::span<const std::string> args, Io& io) {
+int run_export_csv(const Command& command, std::span<const std::string> args, Io& io) {
     std::string error;
-    const auto options = parse_options(args, {"-d"}, {"--force"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, "export-csv", error);
     if (options->help) {
         io.out << export_help;
@@ -215,10 +216,10 @@ int run_export_csv(std::span<const std::string> args, Io& io) {
     return exit_ok;
 }
 
-int run_import_csv(std::span<const std::string> args, Io& io) {
+int run_import_csv(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "import-csv";
     std::string error;
-    const auto options = parse_options(args, {"--band", "--first"}, {"--force", "--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << import_help;

@@ -1,5 +1,6 @@
 // rq540 diff: what differs between two plans, a line each, in the words of
 // the hardware form and the channel list.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/findings_json.h"
@@ -104,11 +105,10 @@ int against(const Reply& reply, const std::string& plan_path, const RadioPlan& p
 
 } // namespace
 
-int run_diff(std::span<const std::string> args, Io& io) {
+int run_diff(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "diff";
     std::string error;
-    const auto options =
-        parse_options(args, {"--port", "--wait", "--against", "--radio"}, {"--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;

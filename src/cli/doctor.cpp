@@ -2,6 +2,7 @@
 // may open it and who holds it, and the machine's known spoilers of a
 // transfer, each with the command that mends it. Judged from the machine's
 // tree alone; only --port opens a device, for probe's checks.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
@@ -188,10 +189,10 @@ Json survey_json(const Survey& s, const std::string& root) {
 
 } // namespace
 
-int run_doctor(std::span<const std::string> args, Io& io) {
+int run_doctor(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "doctor";
     std::string error;
-    const auto options = parse_options(args, {"--port", "--root"}, {"--loopback", "--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;

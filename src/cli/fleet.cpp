@@ -1,6 +1,7 @@
 // rq540 fleet: the radios of a roster programmed over several leads at once,
 // each read before it is written and read back after, in one loop that
 // waits on every lead and the operator's answers together.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/fleet_run.h"
 #include "cli/options.h"
@@ -84,13 +85,12 @@ std::vector<std::string> take_ports(std::span<const std::string> args,
 
 } // namespace
 
-int run_fleet(std::span<const std::string> args, Io& io) {
+int run_fleet(const Command& command, std::span<const std::string> args, Io& io) {
     std::string error;
     std::vector<std::string> rest;
     const std::vector<std::string> ports = take_ports(args, rest, error);
     if (!error.empty()) return usage_error(io, me, error);
-    const auto options = parse_options(rest, {"--roster", "--wait", "--again"},
-                                       {"--ask-tag", "--status", "--json"}, error);
+    const auto options = parse_options(rest, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << fleet_help;

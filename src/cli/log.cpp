@@ -1,4 +1,5 @@
 // rq540 log: the ledger's transfers a line each, and the check of its chain.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/ledger_hook.h"
@@ -142,11 +143,10 @@ int check(Io& io, const std::vector<Record>& records, bool json) {
 
 } // namespace
 
-int run_log(std::span<const std::string> args, Io& io) {
+int run_log(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "log";
     std::string error;
-    const auto options = parse_options(args, {"--radio", "--since", "--until"},
-                                       {"--failed", "--check", "--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;

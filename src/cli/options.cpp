@@ -8,11 +8,7 @@ const std::string* Options::value(const std::string& name) const {
 }
 
 std::optional<Options> parse_options(std::span<const std::string> args,
-                                     std::initializer_list<const char*> with_value,
-                                     std::initializer_list<const char*> flags, std::string& error) {
-    const auto listed = [](std::initializer_list<const char*> names, const std::string& name) {
-        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
-    };
+                                     std::span<const Option> accepted, std::string& error) {
     Options options;
     bool operands_only = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -31,25 +27,30 @@ std::optional<Options> parse_options(std::span<const std::string> args,
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (listed(with_value, name)) {
-            if (equals != std::string::npos) {
-                options.values[name] = arg.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                options.values[name] = args[++i];
-            } else {
-                error = name + " needs a value";
-                return std::nullopt;
-            }
-            // An empty value names nothing: a script's unset variable must
-            // not fall back to a default device or file.
-            if (options.values[name].empty()) {
-                error = name + " is empty";
-                return std::nullopt;
-            }
-        } else if (listed(flags, name) && equals == std::string::npos) {
-            options.flags.insert(name);
-        } else {
+        const auto option = std::find_if(accepted.begin(), accepted.end(),
+                                         [&](const Option& o) { return o.name == name; });
+        // A flag given a value is not the flag.
+        if (option == accepted.end() ||
+            (option->value == Kind::none && equals != std::string::npos)) {
             error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        if (option->value == Kind::none) {
+            options.flags.insert(name);
+            continue;
+        }
+        if (equals != std::string::npos) {
+            options.values[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            options.values[name] = args[++i];
+        } else {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        // An empty value names nothing: a script's unset variable must
+        // not fall back to a default device or file.
+        if (options.values[name].empty()) {
+            error = name + " is empty";
             return std::nullopt;
         }
     }

@@ -5,13 +5,34 @@
 // The option values that are numbers are read with parse_number.
 #include "model/number.h"
 
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// What an option's value or an operand names: what the completion offers
+// for it. The last three name nothing it could offer.
+enum class Kind {
+    none,        // an option without a value
+    data_file,   // FILE.ch
+    csv_file,    // IN.csv
+    wire_record, // FILE.wire
+    directory,
+    device, // a serial device
+    band,   // vhf or uhf
+    number,
+    tag, // a radio's tag
+    date,
+};
+
+// An option a command takes: "--port" with a device, "--force" alone.
+struct Option {
+    std::string_view name;
+    Kind value = Kind::none;
+};
 
 struct Options {
     std::map<std::string, std::string> values; // "--port" -> "/dev/ttyUSB0"
@@ -28,5 +49,4 @@ struct Options {
 // dash. Anything else starting with a dash, and an empty value, is an error,
 // said in `error`.
 std::optional<Options> parse_options(std::span<const std::string> args,
-                                     std::initializer_list<const char*> with_value,
-                                     std::initializer_list<const char*> flags, std::string& error);
+                                     std::span<const Option> accepted, std::string& error);

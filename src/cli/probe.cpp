@@ -1,5 +1,6 @@
 // rq540 probe: whether the port and the lead would serve a transfer, asked
 // the way a transfer asks, a line for each thing that can stop one.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/reply.h"
@@ -220,10 +221,10 @@ int probe_port(const Reply& reply, const std::string& device, bool loopback) {
     return found.serves() ? exit_ok : exit_transfer;
 }
 
-int run_probe(std::span<const std::string> args, Io& io) {
+int run_probe(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "probe";
     std::string error;
-    const auto options = parse_options(args, {"--port"}, {"--loopback", "--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;

@@ -1,6 +1,7 @@
 // rq540 read and write: the cloning transfers of the screen, run from a
 // script. The operator sets the radio up before the command starts.
 #include "cli/check.h"
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/findings_json.h"
@@ -275,12 +276,10 @@ int write_fleet(const Reply& reply, const std::string& device, const Image& imag
 
 } // namespace
 
-int run_read(std::span<const std::string> args, Io& io) {
+int run_read(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "read";
     std::string error;
-    const auto options =
-        parse_options(args, {"--port", "-o", "--split", "--wait", "--radio"}, {"--force", "--json"},
-                      error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << read_help;
@@ -357,11 +356,10 @@ int run_read(std::span<const std::string> args, Io& io) {
     return ledger.exit_status(exit_ok);
 }
 
-int run_write(std::span<const std::string> args, Io& io) {
+int run_write(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "write";
     std::string error;
-    const auto options = parse_options(args, {"--port", "--wait", "--radio"},
-                                       {"--verify", "--repeat", "--force", "--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << write_help;

@@ -1,6 +1,7 @@
 // rq540 receipt: the customer's change report for one radio, from the
 // ledger: what it held when it came in, what was written, whether the
 // read-back matched, and the changes in diff's words.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/ledger_hook.h"
@@ -197,10 +198,10 @@ Json report_json(const Report& r) {
 
 } // namespace
 
-int run_receipt(std::span<const std::string> args, Io& io) {
+int run_receipt(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "receipt";
     std::string error;
-    const auto options = parse_options(args, {"--record"}, {"--all", "--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;

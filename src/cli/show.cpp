@@ -1,5 +1,6 @@
 // rq540 show: the print-out of data files, on standard output.
 #include "cli/check.h"
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/findings_json.h"
@@ -64,9 +65,9 @@ bool show_file(const Reply& reply, const std::string& path) {
 
 } // namespace
 
-int run_show(std::span<const std::string> args, Io& io) {
+int run_show(const Command& command, std::span<const std::string> args, Io& io) {
     std::string error;
-    const auto options = parse_options(args, {}, {"--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, "show", error);
     if (options->help) {
         io.out << help_text;

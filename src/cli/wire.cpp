@@ -1,6 +1,7 @@
 // rq540 wire: a record of the line, as the transfers keep them beside their
 // backups, shown as a table with the gaps that broke the pacing or a
 // time-out marked.
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
@@ -157,10 +158,10 @@ Json record_json(const Reply& reply, const platform::WireRecord& record,
 
 } // namespace
 
-int run_wire(std::span<const std::string> args, Io& io) {
+int run_wire(const Command& command, std::span<const std::string> args, Io& io) {
     constexpr const char* me = "wire";
     std::string error;
-    const auto options = parse_options(args, {}, {"--json"}, error);
+    const auto options = parse_options(args, command.options, error);
     if (!options) return usage_error(io, me, error);
     if (options->help) {
         io.out << help_text;

@@ -1,7 +1,10 @@
+#include "cli/command_table.h"
 #include "cli_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +121,25 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(r.status, exit_ok);
         EXPECT_THAT(r.out, StartsWith(c.first_line));
         EXPECT_THAT(r.out, HasSubstr("Exit status"));
+    }
+}
+
+// The tool's help names, in its sentence on --json, each command that takes
+// it and no other.
+TEST_F(CommandLine, TheToolsHelpNamesEachCommandThatTakesJson) {
+    const std::string help = run({"--help"}).out;
+    const auto from = help.find("With --json,");
+    ASSERT_NE(from, std::string::npos);
+    std::string sentence = help.substr(from, help.find(" write JSON", from) - from);
+    std::replace(sentence.begin(), sentence.end(), '\n', ' ');
+    for (const Command& command : command_table()) {
+        const std::string name(command.name);
+        SCOPED_TRACE(name);
+        const bool takes_json = run({name, "--json", "--help"}).status == exit_ok;
+        const bool named = sentence.find(" " + name + ",") != std::string::npos ||
+                           sentence.find(" " + name + " ") != std::string::npos ||
+                           sentence.ends_with(" " + name);
+        EXPECT_EQ(named, takes_json) << sentence;
     }
 }
 
