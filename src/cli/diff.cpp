@@ -7,8 +7,8 @@
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/reply.h"
-#include "cli/transfers.h"
-#include "link/radio.h"
+#include "cli/transfer_steps.h"
+#include "link/port.h"
 #include "platform/printable.h"
 
 namespace {

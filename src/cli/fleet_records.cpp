@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/data_file.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 #include "platform/printable.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/plan.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "platform/serial.h"

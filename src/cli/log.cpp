@@ -4,7 +4,7 @@
 #include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "ledger/ledger.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 #include "platform/printable.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 #include "model/image.h"
 #include "platform/printable.h"
 

@@ -1,9 +1,9 @@
-#include "cli/transfers.h"
+#include "cli/transfer_steps.h"
 
 #include "cli/commands.h"
 #include "files/backup.h"
 #include "link/clone.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 #include "platform/serial.h"
