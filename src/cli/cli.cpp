@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "files/wire_recording.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <array>
 #include <optional>
@@ -96,7 +96,7 @@ const char* why_unread(platform::Input read, const char* too_large) {
 }
 
 int usage_error(Io& io, std::string_view command, const std::string& message) {
-    complain(io, command) << platform::printable(message) << "\n";
+    complain(io, command) << printable(message) << "\n";
     io.err << "Try 'rq540 " << command << " --help'.\n";
     return exit_usage;
 }
@@ -120,11 +120,11 @@ int rq540(std::span<const std::string> args, Io& io) {
         std::optional<WireRecording> wire;
         if (c.name == "read" || c.name == "write" || c.name == "diff")
             wire.emplace([&](const std::string& why) {
-                complain(io, c.name) << "RECORD NOT SAVED: " << platform::printable(why) << "\n";
+                complain(io, c.name) << "RECORD NOT SAVED: " << printable(why) << "\n";
             });
         return c.run(args.subspan(1), io);
     }
-    io.err << "rq540: unknown command " << platform::printable(args[0])
+    io.err << "rq540: unknown command " << printable(args[0])
            << "\nTry 'rq540 --help'.\n";
     return exit_usage;
 }

@@ -9,7 +9,7 @@
 #include "cli/reply.h"
 #include "cli/transfer_steps.h"
 #include "link/port.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int against(const Reply& reply, const std::string& plan_path, const RadioPlan& p
         }
         const PlanDifferences found = compare_plans(*file, plan);
         if (!found.differences.empty() && status == exit_ok) status = exit_faults;
-        report(reply, found, sides(&path, plan_path), platform::printable(path) + ": ");
+        report(reply, found, sides(&path, plan_path), printable(path) + ": ");
     }
     return status;
 }

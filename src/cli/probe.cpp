@@ -7,8 +7,8 @@
 #include "link/clone.h"
 #include "link/port.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
 #include "platform/serial.h"
+#include "text/printable.h"
 
 #include <array>
 #include <cmath>
@@ -190,7 +190,7 @@ int probe_port(const Reply& reply, const std::string& device, bool loopback) {
     // The reason says how far the opening went.
     using platform::PortFault;
     Findings found;
-    found.why = platform::printable(platform::describe(opened.reason));
+    found.why = printable(platform::describe(opened.reason));
     switch (opened.reason.fault) {
     case PortFault::none:
         found.stage = Stage::held;

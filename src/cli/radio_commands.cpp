@@ -18,7 +18,7 @@
 #include "model/image.h"
 #include "model/settings.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -343,9 +343,9 @@ int run_read(std::span<const std::string> args, Io& io) {
             reply.send(obj);
             return exit_file;
         }
-        complain(io, me) << platform::printable(*path) << " " << why;
+        complain(io, me) << printable(*path) << " " << why;
         if (!backup.empty())
-            io.err << "; the image read is kept in " << platform::printable(backup);
+            io.err << "; the image read is kept in " << printable(backup);
         io.err << "\n";
         ledger.end(io, outcome_failed, *path + " cannot be written" + because(written), image,
                    backup);
@@ -396,7 +396,7 @@ int run_write(std::span<const std::string> args, Io& io) {
     reply.carry_json("faults", faults_json(faults));
     if (!reply.json())
         for (const Fault& fault : faults)
-            complain(io, me) << platform::printable(path) << ": " << fault.text << "\n";
+            complain(io, me) << printable(path) << ": " << fault.text << "\n";
     const bool faulty = !faults.empty();
     if (faulty && !options->has("--force")) {
         const std::string refused =
@@ -404,7 +404,7 @@ int run_write(std::span<const std::string> args, Io& io) {
         if (reply.json())
             reply.failure(refused);
         else
-            complain(io, me) << platform::printable(path) << ": " << refused << "\n";
+            complain(io, me) << printable(path) << ": " << refused << "\n";
         return exit_file;
     }
 
@@ -415,7 +415,7 @@ int run_write(std::span<const std::string> args, Io& io) {
                                 : std::vector<std::string>{};
     reply.carry_json("loading_changes", changed);
     if (faulty && !reply.json()) {
-        complain(io, me) << platform::printable(path) << ": sending it as the full screen loads it";
+        complain(io, me) << printable(path) << ": sending it as the full screen loads it";
         for (size_t i = 0; i < changed.size(); ++i)
             io.err << (i == 0 ? ", which changes " : ", ") << changed[i];
         io.err << "\n";
