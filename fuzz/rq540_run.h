@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/cli.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <sstream>
 #include <string>
@@ -27,7 +27,7 @@ inline Run rq540_run(const std::vector<std::string>& args) {
 inline bool plain_text(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        if (platform::printable(line) != line) return false;
+        if (printable(line) != line) return false;
     return true;
 }
 

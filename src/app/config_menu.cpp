@@ -1,7 +1,7 @@
 #include "app/config_menu.h"
 
 #include "app/config.h"
-#include "app/screen.h"
+#include "app/menu_tables.h"
 #include "screens/help/help.h"
 #include "model/settings.h"
 #include "tui/menu.h"

@@ -1,11 +1,11 @@
 #include "app/tavo.h"
 
 #include "app/config_menu.h"
-#include "app/screen.h"
+#include "app/menu_tables.h"
 #include "app/transfer_ledger.h"
 #include "files/backup.h"
 #include "screens/files/backup_line.h"
-#include "screens/files/criterr.h"
+#include "screens/files/device_error_dialog.h"
 #include "files/files.h"
 #include "files/wire_recording.h"
 #include "screens/files/disc.h"

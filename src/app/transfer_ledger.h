@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ledger/ledger.h"
-#include "ledger/transfer.h"
-#include "link/radio.h"
+#include "ledger/transfer_records.h"
+#include "link/port.h"
 #include "model/image.h"
 #include "model/settings.h"
 #include "tui/reason_line.h"

@@ -12,13 +12,12 @@
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
-#include "platform/printable.h"
+#include "text/format.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 namespace {
 
@@ -42,20 +41,10 @@ constexpr const char* help_text =
     "Exit status: 0 every file is sound, 1 a fault was found, 2 usage error,\n"
     "3 a file could not be read.\n";
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text(const char* format, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string hex_bytes(std::span<const uint8_t> bytes) {
     std::string s;
     for (const uint8_t b : bytes)
-        s += text(s.empty() ? "%02X" : " %02X", b);
+        s += formatted(s.empty() ? "%02X" : " %02X", b);
     return s;
 }
 
@@ -71,9 +60,9 @@ void check_if(std::span<const uint8_t, eeprom_size> image, const Hardware& hw,
     for (const int d : digits) {
         if (d <= 9) continue;
         found.push_back({FaultKind::image,
-                         text("first IF is stored as the digits %d, %d, %d, which are not all "
-                              "decimal digits; it loads as %.1f MHz",
-                              digits[0], digits[1], digits[2], hw.if_freq)});
+                         formatted("first IF is stored as the digits %d, %d, %d, which are not all "
+                                   "decimal digits; it loads as %.1f MHz",
+                                   digits[0], digits[1], digits[2], hw.if_freq)});
         return;
     }
 }
@@ -86,9 +75,9 @@ void check_tone(int number, const char* side, uint8_t flags, uint8_t present_bit
     const size_t entries = dcs ? dcs_tab.size() - 1 : ctcss_tab.size() - 1;
     // 0xFF is the direction switched off.
     if (stored == 0xFF || stored < entries) return;
-    found.push_back(
-        {FaultKind::image, text("CH-%d: %s tone %d is past the %zu %s; it loads as off", number,
-                                side, stored + 1, entries, dcs ? "DCS codes" : "CTCSS tones")});
+    found.push_back({FaultKind::image,
+                     formatted("CH-%d: %s tone %d is past the %zu %s; it loads as off", number,
+                               side, stored + 1, entries, dcs ? "DCS codes" : "CTCSS tones")});
 }
 
 // The record's stored kHz against what the decoded frequency encodes as.
@@ -102,10 +91,11 @@ void check_freq(int number, const char* side, std::span<const uint8_t> stored, d
     if (std::equal(stored.begin(), stored.end(), again.begin() + 3)) return;
 
     if (!all_decimal(stored)) {
-        found.push_back({FaultKind::image,
-                         text("CH-%d: %s frequency bytes %s are not six decimal digits; it loads "
-                              "as %.5f MHz",
-                              number, side, hex_bytes(stored).c_str(), loaded)});
+        found.push_back(
+            {FaultKind::image,
+             formatted("CH-%d: %s frequency bytes %s are not six decimal digits; it loads "
+                       "as %.5f MHz",
+                       number, side, hex_bytes(stored).c_str(), loaded)});
         return;
     }
     int32_t khz = 0;
@@ -116,16 +106,16 @@ void check_freq(int number, const char* side, std::span<const uint8_t> stored, d
     if (mhz < lo_freq[band] || mhz > hi_freq[band]) {
         found.push_back(
             {FaultKind::image,
-             text("CH-%d: %s frequency is stored as %.3f MHz, outside the %s band "
-                  "(%.1f to %.1f MHz); it loads as %.5f MHz",
-                  number, side, mhz, freq_opt[band], lo_freq[band], hi_freq[band], loaded)});
+             formatted("CH-%d: %s frequency is stored as %.3f MHz, outside the %s band "
+                       "(%.1f to %.1f MHz); it loads as %.5f MHz",
+                       number, side, mhz, freq_opt[band], lo_freq[band], hi_freq[band], loaded)});
         return;
     }
     found.push_back(
         {FaultKind::image,
-         text("CH-%d: %s frequency is stored as %.3f MHz, which is not a point of the "
-              "channel raster (steps %s kHz); it loads as %.5f MHz",
-              number, side, mhz, hw.spacing ? "10.0 and 12.5" : "5.0 and 6.25", loaded)});
+         formatted("CH-%d: %s frequency is stored as %.3f MHz, which is not a point of the "
+                   "channel raster (steps %s kHz); it loads as %.5f MHz",
+                   number, side, mhz, hw.spacing ? "10.0 and 12.5" : "5.0 and 6.25", loaded)});
 }
 
 void check_channel(int number, std::span<const uint8_t, channel_bytes> rec, const Channel& loaded,
@@ -136,14 +126,15 @@ void check_channel(int number, std::span<const uint8_t, channel_bytes> rec, cons
     if ((flags & 0x10) && (flags & 0x04) && bool(flags & 0x20) != bool(flags & 0x08))
         found.push_back(
             {FaultKind::image,
-             text("CH-%d: the decoder uses %s and the encoder %s, but a channel has "
-                  "one kind; it loads with the decoder off",
-                  number, flags & 0x20 ? "DCS" : "CTCSS", flags & 0x08 ? "DCS" : "CTCSS")});
+             formatted("CH-%d: the decoder uses %s and the encoder %s, but a channel has "
+                       "one kind; it loads with the decoder off",
+                       number, flags & 0x20 ? "DCS" : "CTCSS", flags & 0x08 ? "DCS" : "CTCSS")});
     if (flags & undefined_channel_flags)
-        found.push_back({FaultKind::image,
-                         text("CH-%d: flag bits %02X are set, which the radio does not define; it "
-                              "loads without them",
-                              number, flags & undefined_channel_flags)});
+        found.push_back(
+            {FaultKind::image,
+             formatted("CH-%d: flag bits %02X are set, which the radio does not define; it "
+                       "loads without them",
+                       number, flags & undefined_channel_flags)});
     // An empty channel's frequencies are not written back, whatever they hold.
     if (!loaded.in_use) return;
     check_freq(number, "receive", rec.subspan(3, 3), loaded.rx_freq, hw, found);
@@ -157,10 +148,11 @@ void check_split(std::span<const uint8_t> bytes, std::vector<Fault>& found) {
         found.push_back({FaultKind::split,
                          "the default split is not a number; it loads as the band's default"});
     else if (std::fabs(*split) > split_limit)
-        found.push_back({FaultKind::split,
-                         text("the default split is %.1f MHz, beyond -99.9 .. +99.9 MHz; it loads "
-                              "as %+.1f MHz",
-                              *split, clamp_split(*split))});
+        found.push_back(
+            {FaultKind::split,
+             formatted("the default split is %.1f MHz, beyond -99.9 .. +99.9 MHz; it loads "
+                       "as %+.1f MHz",
+                       *split, clamp_split(*split))});
 }
 
 } // namespace
@@ -170,31 +162,34 @@ std::vector<Fault> check_data(std::span<const uint8_t> bytes, uintmax_t size) {
     if (size < eeprom_size) {
         found.push_back(
             {FaultKind::length,
-             text("is %ju bytes long, too short to hold the radio's 70-byte image", size)});
+             formatted("is %ju bytes long, too short to hold the radio's 70-byte image", size)});
         return found;
     }
     if (size == eeprom_size)
         found.push_back(
             {FaultKind::no_split, "is 70 bytes long: the radio's image without the default split"});
     else if (size != data_file_size)
-        found.push_back({FaultKind::length,
-                         text("is %ju bytes long; a data file is 78 (the radio's 70-byte image and "
-                              "the default split)",
-                              size)});
+        found.push_back(
+            {FaultKind::length,
+             formatted("is %ju bytes long; a data file is 78 (the radio's 70-byte image and "
+                       "the default split)",
+                       size)});
 
     const auto image = bytes.first<eeprom_size>();
     if (const uint8_t sum = image_sum(image); sum != image[sum_byte])
-        found.push_back({FaultKind::sum,
-                         text("the sum is wrong: byte 69 holds %02X, but bytes 0 to 68 add up to "
-                              "%02X",
-                              image[sum_byte], sum)});
+        found.push_back(
+            {FaultKind::sum,
+             formatted("the sum is wrong: byte 69 holds %02X, but bytes 0 to 68 add up to "
+                       "%02X",
+                       image[sum_byte], sum)});
 
     const Decoded loaded = extract(image, Hardware{});
     if (const uint8_t high = image[0] & 0xF0; high != hardware_flags_mark)
-        found.push_back({FaultKind::image,
-                         text("the hardware flags' upper bits are %X, where the radio defines %X; "
-                              "they are written as %X",
-                              high >> 4, hardware_flags_mark >> 4, hardware_flags_mark >> 4)});
+        found.push_back(
+            {FaultKind::image,
+             formatted("the hardware flags' upper bits are %X, where the radio defines %X; "
+                       "they are written as %X",
+                       high >> 4, hardware_flags_mark >> 4, hardware_flags_mark >> 4)});
     check_if(image, loaded.hardware, found);
     for (int i = 0; i < channel_count; ++i)
         check_channel(
@@ -234,8 +229,8 @@ int run_check(const Command& command, std::span<const std::string> args, Io& io)
             continue;
         }
         for (const Fault& fault : found)
-            io.out << platform::printable(path) << ": " << fault.text << "\n";
-        if (found.empty()) io.out << platform::printable(path) << ": no faults found\n";
+            io.out << printable(path) << ": " << fault.text << "\n";
+        if (found.empty()) io.out << printable(path) << ": no faults found\n";
     }
     return status;
 }

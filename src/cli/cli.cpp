@@ -5,7 +5,7 @@
 #include "cli/completion.h"
 #include "cli/usage.h"
 #include "files/wire_recording.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <optional>
 #include <string_view>
@@ -31,7 +31,7 @@ const char* why_unread(platform::Input read, const char* too_large) {
 }
 
 int usage_error(Io& io, std::string_view command, const std::string& message) {
-    complain(io, command) << platform::printable(message) << "\n";
+    complain(io, command) << printable(message) << "\n";
     io.err << "Try 'rq540 " << command << " --help'.\n";
     return exit_usage;
 }
@@ -63,11 +63,11 @@ int rq540(std::span<const std::string> args, Io& io) {
         std::optional<WireRecording> wire;
         if (c.records_line)
             wire.emplace([&](const std::string& why) {
-                complain(io, c.name) << "RECORD NOT SAVED: " << platform::printable(why) << "\n";
+                complain(io, c.name) << "RECORD NOT SAVED: " << printable(why) << "\n";
             });
         return c.run(c, args.subspan(1), io);
     }
-    io.err << "rq540: unknown command " << platform::printable(args[0])
+    io.err << "rq540: unknown command " << printable(args[0])
            << "\nTry 'rq540 --help'.\n";
     return exit_usage;
 }

@@ -13,7 +13,7 @@
 #include "model/image.h"
 #include "model/settings.h"
 #include "platform/dos.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <charconv>
 #include <filesystem>
@@ -110,7 +110,7 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
     constexpr const char* me = "export-csv";
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) {
-        complain(io, me) << platform::printable(dir)
+        complain(io, me) << printable(dir)
                          << (path_exists(dir) ? " is not a directory\n"
                                               : " does not exist: make it first\n");
         return exit_file;
@@ -123,18 +123,18 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
              std::filesystem::path(path).filename().replace_extension(".csv"))
                 .string();
         const auto refuse = [&](const std::string& why) {
-            complain(io, me) << platform::printable(path) << ": " << why << "\n";
+            complain(io, me) << printable(path) << ": " << why << "\n";
             status = exit_file;
         };
         std::string why;
         Document doc;
         if (!load_data_file(path, doc, why)) {
-            complain(io, me) << platform::printable(path) << " " << why << "\n";
+            complain(io, me) << printable(path) << " " << why << "\n";
             status = exit_file;
         } else if (written.count(csv)) {
-            refuse(platform::printable(csv) + " was written from another file of this run");
+            refuse(printable(csv) + " was written from another file of this run");
         } else if (!force && path_exists(csv)) {
-            refuse(platform::printable(csv) + " exists; give --force to replace it");
+            refuse(printable(csv) + " exists; give --force to replace it");
         } else {
             const std::string text = export_csv(doc.globals, doc.hardware);
             const WriteResult result = write_whole_file(
@@ -142,7 +142,7 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
             if (result.ok())
                 written.insert(csv);
             else
-                refuse(platform::printable(csv) + " cannot be written" + because(result));
+                refuse(printable(csv) + " cannot be written" + because(result));
         }
     }
     return status;
@@ -163,9 +163,9 @@ int refuse_csv(const Reply& reply, const std::string& csv_path,
     }
     Io& io = reply.io();
     for (const CsvNote& note : refused) {
-        io.err << platform::printable(csv_path) << ":";
+        io.err << printable(csv_path) << ":";
         if (note.line > 0) io.err << note.line << ":";
-        io.err << " " << platform::printable(note.text) << "\n";
+        io.err << " " << printable(note.text) << "\n";
     }
     complain(io, "import-csv") << "nothing written\n";
     return exit_faults;
@@ -209,7 +209,7 @@ int run_export_csv(const Command& command, std::span<const std::string> args, Io
     std::string why;
     Document doc;
     if (!load_data_file(path, doc, why)) {
-        complain(io, "export-csv") << platform::printable(path) << " " << why << "\n";
+        complain(io, "export-csv") << printable(path) << " " << why << "\n";
         return exit_file;
     }
     io.out << export_csv(doc.globals, doc.hardware);
@@ -271,7 +271,7 @@ int run_import_csv(const Command& command, std::span<const std::string> args, Io
         if (reply.json())
             reply.failure(unread);
         else
-            complain(io, me) << (csv_path == "-" ? "standard input" : platform::printable(csv_path))
+            complain(io, me) << (csv_path == "-" ? "standard input" : printable(csv_path))
                              << " " << unread << "\n";
         return exit_file;
     }
@@ -307,9 +307,9 @@ int run_import_csv(const Command& command, std::span<const std::string> args, Io
     if (!imported.refused.empty()) return refuse_csv(reply, csv_path, imported.refused, notes);
     if (!reply.json())
         for (const CsvNote& note : notes) {
-            io.err << platform::printable(csv_path) << ":";
+            io.err << printable(csv_path) << ":";
             if (note.line > 0) io.err << note.line << ":";
-            io.err << " " << platform::printable(note.text) << "\n";
+            io.err << " " << printable(note.text) << "\n";
         }
 
     doc.globals.chan = imported.chan;

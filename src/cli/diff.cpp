@@ -8,9 +8,9 @@
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/reply.h"
-#include "cli/transfers.h"
-#include "link/radio.h"
-#include "platform/printable.h"
+#include "cli/transfer_steps.h"
+#include "link/port.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ int against(const Reply& reply, const std::string& plan_path, const RadioPlan& p
         }
         const PlanDifferences found = compare_plans(*file, plan);
         if (!found.differences.empty() && status == exit_ok) status = exit_faults;
-        report(reply, found, sides(&path, plan_path), platform::printable(path) + ": ");
+        report(reply, found, sides(&path, plan_path), printable(path) + ": ");
     }
     return status;
 }

@@ -8,8 +8,8 @@
 #include "cli/options.h"
 #include "cli/reply.h"
 #include "cli/serial_survey.h"
-#include "platform/printable.h"
 #include "platform/root_tree.h"
+#include "text/printable.h"
 
 #include <cstdio>
 #include <sstream>
@@ -41,7 +41,7 @@ constexpr const char* help_text =
     "error, 3 the root cannot be read, 4 none would.\n";
 
 std::string shown(const std::string& text) {
-    return platform::printable(text);
+    return printable(text);
 }
 
 std::string mode_text(const platform::TreeEntry& node) {

@@ -7,12 +7,12 @@
 #include "cli/options.h"
 #include "cli/reply.h"
 #include "cli/roster.h"
-#include "cli/transfers.h"
+#include "cli/transfer_steps.h"
 #include "ledger/record.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
 #include "platform/serial.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,7 +107,7 @@ int run_fleet(const Command& command, std::span<const std::string> args, Io& io)
     for (size_t i = 0; i < ports.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (ports[i] == ports[j])
-                return usage_error(io, me, platform::printable(ports[i]) + " is given twice");
+                return usage_error(io, me, printable(ports[i]) + " is given twice");
     Wait wait;
     if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     std::optional<std::string> again;
@@ -128,7 +128,7 @@ int run_fleet(const Command& command, std::span<const std::string> args, Io& io)
                 put_text(obj, "error", f.why);
                 reply.send(obj);
             } else {
-                complain(io, me) << platform::printable(*roster_path) << " " << f.text() << "\n";
+                complain(io, me) << printable(*roster_path) << " " << f.text() << "\n";
             }
         }
         if (!reply.json())

@@ -1,6 +1,6 @@
 #include "cli/fleet_live.h"
 
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <cstdio>
 
@@ -33,12 +33,12 @@ std::string live_line(int lane, const std::string& device, const std::string& ta
     std::string bar(cells, '.');
     for (int i = 0; of_bytes > 0 && i < bytes * cells / of_bytes && i < cells; ++i)
         bar[size_t(i)] = '#';
-    const std::string dev = tail(platform::printable(device), 18);
-    const std::string name = tag.empty() ? "-" : clipped(platform::printable(tag), 15);
+    const std::string dev = tail(printable(device), 18);
+    const std::string name = tag.empty() ? "-" : clipped(printable(tag), 15);
     char line[160];
     std::snprintf(line, sizeof line, "lane %-2d %-18s %-15s %-8s [%s] %2d/%d %s", lane,
                   dev.c_str(), name.c_str(), stage, bar.c_str(), bytes, of_bytes,
-                  last.empty() ? "-" : clipped(platform::printable(last), 8).c_str());
+                  last.empty() ? "-" : clipped(printable(last), 8).c_str());
     return line;
 }
 
@@ -64,7 +64,7 @@ void LiveLines::wipe() {
 
 void LiveLines::answered(const std::string& line) {
     if (!drawn_ || !echoed_ || shown_.empty()) return;
-    err_ << "\033[" << shown_.size() + 1 << "A\r\033[J" << platform::printable(line) << "\n"
+    err_ << "\033[" << shown_.size() + 1 << "A\r\033[J" << printable(line) << "\n"
          << std::flush;
     shown_.clear();
 }

@@ -2,8 +2,8 @@
 
 #include "cli/commands.h"
 #include "cli/data_file.h"
-#include "ledger/transfer.h"
-#include "platform/printable.h"
+#include "ledger/transfer_records.h"
+#include "text/printable.h"
 
 #include <algorithm>
 
@@ -80,8 +80,8 @@ bool FleetRecords::open(Io& io, std::vector<Record>& records) {
     ledger_ = Ledger::open(path_, why, place.is_default);
     if (ledger_) why = ledger_->read_all(records);
     if (ledger_ && why.empty()) return true;
-    complain(io, me) << "the ledger " << platform::printable(path_)
-                     << " cannot be written: " << platform::printable(why)
+    complain(io, me) << "the ledger " << printable(path_)
+                     << " cannot be written: " << printable(why)
                      << "; nothing was transferred\n";
     ledger_.reset();
     return false;
@@ -100,8 +100,8 @@ bool FleetRecords::begin(Io& io, const std::string& device, const std::string& t
     label.file = file;
     begun = begun_record(label);
     if (const std::string why = ledger_->append(begun); !why.empty()) {
-        complain(io, me) << "the ledger " << platform::printable(path_)
-                         << " cannot be written: " << platform::printable(why) << "\n";
+        complain(io, me) << "the ledger " << printable(path_)
+                         << " cannot be written: " << printable(why) << "\n";
         return false;
     }
     return true;
@@ -116,8 +116,8 @@ bool FleetRecords::end(Io& io, const Record& begun, const char* outcome, const s
     result.backup = backup;
     if (const std::string why = ledger_->append(result); !why.empty()) {
         complain(io, me) << "the ledger's record of how the " << begun.action << " of "
-                         << begun.tag << " ended is missing: " << platform::printable(path_)
-                         << ": " << platform::printable(why) << "; record " << begun.id
+                         << begun.tag << " ended is missing: " << printable(path_)
+                         << ": " << printable(why) << "; record " << begun.id
                          << " shows it unfinished\n";
         return false;
     }
@@ -140,8 +140,8 @@ bool read_fleet_records(Io& io, std::vector<Record>& records) {
     const auto ledger = Ledger::open_existing(place.path, why);
     if (ledger) why = ledger->read_all(records);
     if (!ledger || !why.empty()) {
-        complain(io, me) << "the ledger " << platform::printable(place.path)
-                         << " cannot be read: " << platform::printable(why) << "\n";
+        complain(io, me) << "the ledger " << printable(place.path)
+                         << " cannot be read: " << printable(why) << "\n";
         return false;
     }
     return true;

@@ -3,10 +3,10 @@
 #include "cli/commands.h"
 #include "cli/data_file.h"
 #include "cli/plan.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
 #include "platform/serial.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,7 +162,7 @@ int FleetRun::status() {
         } else {
             io_.out << row.tag << "  " << state;
             if (!is_done && why != recorded_.failed.end())
-                io_.out << ": " << platform::printable(why->second);
+                io_.out << ": " << printable(why->second);
             io_.out << "\n";
         }
     }
@@ -186,14 +186,14 @@ std::optional<std::string> FleetRun::next_tag() const {
 
 void FleetRun::note(const std::string& text) {
     live_.wipe();
-    io_.err << "rq540 fleet: " << platform::printable(text) << "\n" << std::flush;
+    io_.err << "rq540 fleet: " << printable(text) << "\n" << std::flush;
     live();
 }
 
 void FleetRun::prompt(const Lane& lane, const std::string& text) {
     live_.wipe();
-    io_.err << lane.name() << " (" << platform::printable(lane.device)
-            << "): " << platform::printable(text) << "\n"
+    io_.err << lane.name() << " (" << printable(lane.device)
+            << "): " << printable(text) << "\n"
             << std::flush;
     live();
 }
@@ -213,7 +213,7 @@ void FleetRun::event(const Lane* lane, const char* kind, const std::string& text
         reply_.send(obj);
     } else {
         if (lane) io_.out << lane->name() << (lane->row ? " " + lane->row->tag : "") << ": ";
-        io_.out << platform::printable(text) << "\n";
+        io_.out << printable(text) << "\n";
     }
     io_.out.flush();
     live();
@@ -336,7 +336,7 @@ void FleetRun::read_back(Lane& lane) {
     const Received r = static_cast<ImageRead&>(*lane.transfer).result();
     if (r == Received::cancelled)
         return failed(lane, "read-back: the radio did not start sending within " +
-                                platform::printable(wait_.given) + " s");
+                                printable(wait_.given) + " s");
     if (r != Received::ok) return failed(lane, std::string("read-back: ") + read_failure(r));
     const RadioPlan got = plan_of_image(lane.back);
     const std::string backup =
@@ -397,7 +397,7 @@ void FleetRun::answer(const std::string& raw) {
     const auto lane_at = [&](const std::string& word) -> Lane* {
         const std::optional<int> n = lane_number(word);
         if (!n || *n < 1 || *n > int(lanes_.size())) {
-            note(platform::printable(word) + " is no lane (1 to " +
+            note(printable(word) + " is no lane (1 to " +
                  std::to_string(lanes_.size()) + ")");
             return nullptr;
         }
@@ -562,7 +562,7 @@ int FleetRun::go() {
                     release_tag(*lane);
                     lane->stage = Lane::Stage::idle;
                 } else if (r == Received::no_start || port_gone(*lane)) {
-                    stop_lane(*lane, "the device " + platform::printable(lane->device) +
+                    stop_lane(*lane, "the device " + printable(lane->device) +
                                          (port_gone(*lane) ? " went away" : "'s line failed"));
                 } else {
                     end(*lane, outcome_failed, read_failure(r), {}, "");
@@ -582,7 +582,7 @@ int FleetRun::go() {
                 const bool gone = port_gone(*lane);
                 read_back(*lane);
                 if (gone)
-                    stop_lane(*lane, "the device " + platform::printable(lane->device) +
+                    stop_lane(*lane, "the device " + printable(lane->device) +
                                          " went away");
                 break;
             }
@@ -650,7 +650,7 @@ int FleetRun::summary() {
         io_.out << done.size() << " done, " << failed.size() << " failed, " << skipped.size()
                 << " skipped, " << left.size() << " left" << (radios_ ? per : "") << "\n";
         for (const std::string& t : failed)
-            io_.out << "failed " << t << ": " << platform::printable(why_failed_[t]) << "\n";
+            io_.out << "failed " << t << ": " << printable(why_failed_[t]) << "\n";
         const auto line = [&](const char* what, const std::vector<std::string>& tags) {
             if (tags.empty()) return;
             io_.out << what << ":";

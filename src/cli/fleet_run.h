@@ -6,7 +6,7 @@
 #include "cli/fleet_records.h"
 #include "cli/reply.h"
 #include "cli/roster.h"
-#include "cli/transfers.h"
+#include "cli/transfer_steps.h"
 #include "link/clone.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "platform/dos.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ bool CommandLedger::open(Io& io) {
     std::string why;
     ledger_ = Ledger::open(path_, why, place.is_default);
     if (ledger_) return true;
-    complain(io, me_) << "the ledger " << platform::printable(path_)
-                      << " cannot be written: " << platform::printable(why)
+    complain(io, me_) << "the ledger " << printable(path_)
+                      << " cannot be written: " << printable(why)
                       << "; nothing was transferred (" << turn_off << ")\n";
     return false;
 }
@@ -57,8 +57,8 @@ bool CommandLedger::begin(Io& io, const char* action) {
     begun_ = begun_record(label_);
     begun_.file_sha256 = sha256_;
     if (const std::string why = ledger_->append(begun_); !why.empty()) {
-        complain(io, me_) << "the ledger " << platform::printable(path_)
-                          << " cannot be written: " << platform::printable(why)
+        complain(io, me_) << "the ledger " << printable(path_)
+                          << " cannot be written: " << printable(why)
                           << "; nothing was transferred (" << turn_off << ")\n";
         return false;
     }
@@ -79,8 +79,8 @@ void CommandLedger::end(Io& io, const char* outcome, const std::string& reason,
     result.file_sha256 = sha256_;
     if (const std::string why = ledger_->append(result); !why.empty()) {
         complain(io, me_) << "the ledger's record of how the " << begun_.action
-                          << " ended is missing: " << platform::printable(path_) << ": "
-                          << platform::printable(why) << "; record " << begun_.id
+                          << " ended is missing: " << printable(path_) << ": "
+                          << printable(why) << "; record " << begun_.id
                           << " shows it unfinished\n";
         missing_ = true;
     }
@@ -101,8 +101,8 @@ bool read_ledger(Io& io, const char* me, std::vector<Record>& records) {
     const auto ledger = Ledger::open_existing(place.path, why);
     if (ledger) why = ledger->read_all(records);
     if (!ledger || !why.empty()) {
-        complain(io, me) << "the ledger " << platform::printable(place.path)
-                         << " cannot be read: " << platform::printable(why) << "\n";
+        complain(io, me) << "the ledger " << printable(place.path)
+                         << " cannot be read: " << printable(why) << "\n";
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "ledger/ledger.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 
 #include <cstdint>
 #include <memory>

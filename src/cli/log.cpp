@@ -5,8 +5,8 @@
 #include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "ledger/ledger.h"
-#include "ledger/transfer.h"
-#include "platform/printable.h"
+#include "ledger/transfer_records.h"
+#include "text/printable.h"
 
 #include <string>
 #include <vector>
@@ -69,7 +69,7 @@ struct Filter {
 };
 
 std::string or_dash(const std::string& text) {
-    return text.empty() ? "-" : platform::printable(text);
+    return text.empty() ? "-" : printable(text);
 }
 
 void write_line(Io& io, const Transfer& t) {
@@ -82,7 +82,7 @@ void write_line(Io& io, const Transfer& t) {
         std::string reason = last.reason;
         for (size_t at; (at = reason.find('\n')) != std::string::npos;)
             reason.replace(at, 1, "; ");
-        io.out << "  (" << platform::printable(reason) << ")";
+        io.out << "  (" << printable(reason) << ")";
     }
     io.out << "\n";
 }
@@ -135,7 +135,7 @@ int check(Io& io, const std::vector<Record>& records, bool json) {
         else
             io.out << "Record " << found.first_bad << " does not fit: " << found.problem << ".\n";
         io.out << "Head hash: "
-               << (found.head.empty() ? "none (no records)" : platform::printable(found.head))
+               << (found.head.empty() ? "none (no records)" : printable(found.head))
                << "\n";
     }
     return found.whole ? exit_ok : exit_faults;

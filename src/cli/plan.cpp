@@ -2,7 +2,8 @@
 
 #include "cli/data_file.h"
 #include "model/document.h"
-#include "platform/printable.h"
+#include "text/format.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,9 +25,7 @@ template <std::size_t N> std::string entry(const std::array<const char*, N>& tab
 }
 
 std::string number(const char* format, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return trimmed(text);
+    return trimmed(formatted(format, value));
 }
 
 struct Cell {
@@ -75,23 +74,21 @@ std::array<Cell, 6> channel_cells(const Channel& ch) {
 }
 
 // The image's name field as the name it stands for: the base name and the
-// extension up to their first zero, safe to show (see platform::printable).
+// extension up to their first zero, safe to show (see printable).
 std::string name_in(std::span<const uint8_t, eeprom_size> image) {
     const auto field = [&](std::size_t at, std::size_t size) {
         const auto begin = image.begin() + std::ptrdiff_t(at);
-        return platform::printable(
+        return printable(
             std::string(begin, std::find(begin, begin + std::ptrdiff_t(size), 0)));
     };
     return field(name_field, name_size) + "." + field(ext_field, ext_size);
 }
 
 std::string privilege_text(uint8_t byte) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02X%s", byte,
-                  byte == 0xFF   ? " (dealer)"
-                  : byte == 0x96 ? " (manufacturer)"
-                                 : "");
-    return text;
+    return formatted("%02X%s", byte,
+                     byte == 0xFF   ? " (dealer)"
+                     : byte == 0x96 ? " (manufacturer)"
+                                    : "");
 }
 
 // Bytes outside the plan: everything but the name field, the privilege

@@ -4,12 +4,12 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/reply.h"
-#include "cli/transfers.h"
-#include "link/radio.h"
+#include "cli/transfer_steps.h"
 #include "link/clone.h"
+#include "link/port.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
 #include "platform/serial.h"
+#include "text/printable.h"
 
 #include <array>
 #include <cmath>
@@ -191,7 +191,7 @@ int probe_port(const Reply& reply, const std::string& device, bool loopback) {
     // The reason says how far the opening went.
     using platform::PortFault;
     Findings found;
-    found.why = platform::printable(platform::describe(opened.reason));
+    found.why = printable(platform::describe(opened.reason));
     switch (opened.reason.fault) {
     case PortFault::none:
         found.stage = Stage::held;

@@ -10,16 +10,16 @@
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/reply.h"
-#include "cli/transfers.h"
+#include "cli/transfer_steps.h"
 #include "files/files.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "model/data_layout.h"
 #include "model/document.h"
 #include "model/hardware.h"
 #include "model/image.h"
 #include "model/settings.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -342,9 +342,9 @@ int run_read(const Command& command, std::span<const std::string> args, Io& io) 
             reply.send(obj);
             return exit_file;
         }
-        complain(io, me) << platform::printable(*path) << " " << why;
+        complain(io, me) << printable(*path) << " " << why;
         if (!backup.empty())
-            io.err << "; the image read is kept in " << platform::printable(backup);
+            io.err << "; the image read is kept in " << printable(backup);
         io.err << "\n";
         ledger.end(io, outcome_failed, *path + " cannot be written" + because(written), image,
                    backup);
@@ -394,7 +394,7 @@ int run_write(const Command& command, std::span<const std::string> args, Io& io)
     reply.carry_json("faults", faults_json(faults));
     if (!reply.json())
         for (const Fault& fault : faults)
-            complain(io, me) << platform::printable(path) << ": " << fault.text << "\n";
+            complain(io, me) << printable(path) << ": " << fault.text << "\n";
     const bool faulty = !faults.empty();
     if (faulty && !options->has("--force")) {
         const std::string refused =
@@ -402,7 +402,7 @@ int run_write(const Command& command, std::span<const std::string> args, Io& io)
         if (reply.json())
             reply.failure(refused);
         else
-            complain(io, me) << platform::printable(path) << ": " << refused << "\n";
+            complain(io, me) << printable(path) << ": " << refused << "\n";
         return exit_file;
     }
 
@@ -413,7 +413,7 @@ int run_write(const Command& command, std::span<const std::string> args, Io& io)
                                 : std::vector<std::string>{};
     reply.carry_json("loading_changes", changed);
     if (faulty && !reply.json()) {
-        complain(io, me) << platform::printable(path) << ": sending it as the full screen loads it";
+        complain(io, me) << printable(path) << ": sending it as the full screen loads it";
         for (size_t i = 0; i < changed.size(); ++i)
             io.err << (i == 0 ? ", which changes " : ", ") << changed[i];
         io.err << "\n";

@@ -7,9 +7,9 @@
 #include "cli/ledger_hook.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 #include "model/image.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <charconv>
 #include <optional>
@@ -114,7 +114,7 @@ std::string how_read_back(const Transfer* t) {
 void write_text(Io& io, const Report& r) {
     const Record& w = r.write->last();
     const auto line = [&](const char* head, const std::string& text) {
-        io.out << head << platform::printable(text) << "\n";
+        io.out << head << printable(text) << "\n";
     };
     io.out << "RQ-540 CHANGE REPORT\n\n";
     line("Radio:      ", w.tag.empty() ? "(no tag)" : w.tag);

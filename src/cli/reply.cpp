@@ -1,7 +1,7 @@
 #include "cli/reply.h"
 
 #include "cli/commands.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <utility>
 
@@ -32,7 +32,7 @@ void Reply::failure(const std::string& why) const {
 
 void Reply::failure(const std::string& path, const std::string& why) const {
     if (!json_) {
-        complain(io_, command_) << platform::printable(path) << " " << why << "\n";
+        complain(io_, command_) << printable(path) << " " << why << "\n";
         return;
     }
     Json obj = base_;

@@ -9,7 +9,8 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "platform/dos.h"
-#include "platform/printable.h"
+#include "text/format.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,9 +38,7 @@ std::string upper(std::string s) {
 }
 
 std::string mhz(double f, const char* format = "%.5f") {
-    char text[32];
-    std::snprintf(text, sizeof text, format, f);
-    return text;
+    return formatted(format, f);
 }
 
 // The index of `value` in a table of the screens' entries, compared without
@@ -107,12 +106,12 @@ std::optional<Column> column_of(const std::string& name, std::string& why) {
 bool frequency(Hardware& hw, const std::string& text, double& f, std::string& why) {
     const std::optional<double> value = parse_number(text);
     if (!value) {
-        why = platform::printable(text) + " is not a frequency in MHz";
+        why = printable(text) + " is not a frequency in MHz";
         return false;
     }
     const int band = hw.band == 0 ? 0 : 1;
     if (*value < lo_freq[size_t(band)] || *value > hi_freq[size_t(band)]) {
-        why = platform::printable(text) + " is not in the plan's band (" + freq_cmts[size_t(band)] +
+        why = printable(text) + " is not in the plan's band (" + freq_cmts[size_t(band)] +
               ")";
         return false;
     }
@@ -122,7 +121,7 @@ bool frequency(Hardware& hw, const std::string& text, double& f, std::string& wh
     hw.check_freq(&snapped);
     hw.auto_band = auto_band;
     if (std::fabs(snapped - *value) > 0.000005) {
-        why = platform::printable(text) + " is not on the plan's channel step; the radio would get " +
+        why = printable(text) + " is not on the plan's channel step; the radio would get " +
               mhz(snapped);
         return false;
     }
@@ -138,13 +137,13 @@ bool set_cell(Document& doc, const Column& col, const std::string& text, std::st
     const std::string v = trimmed(text);
     const auto tone = [&](auto& table, const char* what) {
         const auto index = entry_of(table, v);
-        if (!index) why = platform::printable(v) + " is no " + what;
+        if (!index) why = printable(v) + " is no " + what;
         return index;
     };
     const auto hardware_entry = [&](auto& table, int16_t& field) {
         const auto index = entry_of(table, v);
         if (!index) {
-            why = platform::printable(v) + " is not one of";
+            why = printable(v) + " is not one of";
             for (const char* e : table)
                 why += std::string(" ") + trimmed(e) + (e == table.back() ? "" : ",");
             return false;
@@ -223,7 +222,7 @@ bool set_cell(Document& doc, const Column& col, const std::string& text, std::st
         const std::optional<double> value = parse_number(v);
         if (!value || *value < 0 || *value > 99.9 ||
             std::fabs(std::round(*value * 10) - *value * 10) > 1e-6) {
-            why = platform::printable(v) + " is not an IF of 0.0 .. 99.9 MHz in tenths";
+            why = printable(v) + " is not an IF of 0.0 .. 99.9 MHz in tenths";
             return false;
         }
         hw.if_freq = *value;
@@ -271,7 +270,7 @@ std::optional<Plan> load_plan(const std::string& path, std::string& why) {
 
 std::string RosterFault::text() const {
     std::string where = line > 0 ? "line " + std::to_string(line) : "the roster";
-    if (!column.empty()) where += ", " + platform::printable(column);
+    if (!column.empty()) where += ", " + printable(column);
     return where + ": " + why;
 }
 
@@ -290,7 +289,7 @@ Roster read_roster(const std::string& path, const std::string& plan_path) {
 
     std::string why;
     const std::optional<Plan> plan = load_plan(plan_path, why);
-    if (!plan) fault(0, "", "the plan " + platform::printable(plan_path) + " " + why);
+    if (!plan) fault(0, "", "the plan " + printable(plan_path) + " " + why);
 
     std::string text;
     constexpr const char* too_large = "is larger than 4 MiB, the most a roster may be";
@@ -356,7 +355,7 @@ Roster read_roster(const std::string& path, const std::string& plan_path) {
             if (!valid_tag(row.tag))
                 fault(rec.line, header.fields[*tag_at],
                       row.tag.empty() ? "the tag is required"
-                                      : platform::printable(row.tag) +
+                                      : printable(row.tag) +
                                             " is no tag (1 to 32 of A-Z a-z 0-9 . _ -)");
             else if (const auto [first, fresh] = tags.emplace(row.tag, rec.line); !fresh)
                 fault(rec.line, header.fields[*tag_at],
@@ -371,10 +370,10 @@ Roster read_roster(const std::string& path, const std::string& plan_path) {
             if (fresh) {
                 loaded->second = load_plan(row.plan, why);
                 if (!loaded->second)
-                    fault(rec.line, header.fields[*plan_at], platform::printable(given) + " " + why);
+                    fault(rec.line, header.fields[*plan_at], printable(given) + " " + why);
             } else if (!loaded->second) {
                 fault(rec.line, header.fields[*plan_at],
-                      platform::printable(given) + " cannot be loaded");
+                      printable(given) + " cannot be loaded");
             }
             own = &loaded->second;
         } else {

@@ -9,8 +9,8 @@
 #include "model/channels.h"
 #include "model/document.h"
 #include "model/hardware.h"
-#include "platform/printable.h"
 #include "print/report.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ bool show_file(const Reply& reply, const std::string& path) {
         return true;
     }
     for (const Fault& fault : faults)
-        complain(io, "show") << platform::printable(path) << ": " << fault.text << "\n";
-    write_report([&io](const std::string& piece) { io.out << piece; }, platform::printable(path),
+        complain(io, "show") << printable(path) << ": " << fault.text << "\n";
+    write_report([&io](const std::string& piece) { io.out << piece; }, printable(path),
                  doc.hardware, doc.globals, ReportForm::terminal, Inhibited::marked);
     return true;
 }

@@ -7,8 +7,9 @@
 #include "cli/options.h"
 #include "cli/reply.h"
 #include "platform/dos.h"
-#include "platform/printable.h"
 #include "platform/wire_record.h"
+#include "text/format.h"
+#include "text/printable.h"
 
 #include <cstdio>
 #include <optional>
@@ -43,15 +44,11 @@ constexpr int64_t pacing_us = 20'000;
 constexpr int64_t timeout_us = 1'000'000;
 
 std::string ms(int64_t us) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", double(us) / 1000.0);
-    return text;
+    return formatted("%.3f", double(us) / 1000.0);
 }
 
 std::string row(const std::string& time, const std::string& gap, const std::string& rest) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%12s %11s  ", time.c_str(), gap.c_str());
-    return text + rest;
+    return formatted("%12s %11s  ", time.c_str(), gap.c_str()) + rest;
 }
 
 // One event of the record as the table shows it.
@@ -96,9 +93,7 @@ const char* kind_name(platform::WireEvent::Kind kind) {
 }
 
 std::string hex_byte(uint8_t b) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", b);
-    return text;
+    return formatted("%02X", b);
 }
 
 int count_marked(const std::vector<Shown>& shown) {
@@ -110,13 +105,13 @@ int count_marked(const std::vector<Shown>& shown) {
 
 void write_table(std::ostream& out, const platform::WireRecord& record,
                  const std::vector<Shown>& shown) {
-    out << "device " << platform::printable(record.device) << "\n"
+    out << "device " << printable(record.device) << "\n"
         << row("time ms", "gap ms", "dir byte") << "\n";
     for (const Shown& s : shown) {
         const platform::WireEvent& e = *s.event;
         std::string words;
         for (const std::string& w : e.words)
-            words += " " + platform::printable(w);
+            words += " " + printable(w);
         if (!s.gap_us) {
             out << row(ms(e.time_us), "", kind_name(e.kind) + words) << "\n";
             continue;
@@ -126,7 +121,7 @@ void write_table(std::ostream& out, const platform::WireRecord& record,
                        words + (s.mark.empty() ? "" : "  << " + s.mark))
             << "\n";
     }
-    if (!record.outcome.empty()) out << "outcome " << platform::printable(record.outcome) << "\n";
+    if (!record.outcome.empty()) out << "outcome " << printable(record.outcome) << "\n";
     const int marked = count_marked(shown);
     out << marked << (marked == 1 ? " gap" : " gaps") << " marked\n";
 }
@@ -175,8 +170,8 @@ int run_wire(const Command& command, std::span<const std::string> args, Io& io) 
         if (reply.json())
             reply.failure(why);
         else
-            complain(io, me) << platform::printable(path) << (why.starts_with("cannot") ? " " : ": ")
-                             << platform::printable(why) << "\n";
+            complain(io, me) << printable(path) << (why.starts_with("cannot") ? " " : ": ")
+                             << printable(why) << "\n";
         return exit_file;
     };
     std::string bytes;

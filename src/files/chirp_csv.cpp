@@ -3,6 +3,7 @@
 #include "files/csv.h"
 #include "model/hardware.h"
 #include "model/number.h"
+#include "text/format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,9 +39,7 @@ std::string lower(std::string s) {
 }
 
 std::string mhz(double f) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", f);
-    return text;
+    return formatted("%.6f", f);
 }
 
 std::string quoted(const std::string& s) {
@@ -128,9 +127,7 @@ std::string tuning_step(const Channel& ch, const Hardware& hw) {
     const size_t first = hw.spacing == 0 ? 0 : 2;
     const int32_t step = units(ch.rx_freq) % chan_spacing[first] == 0 ? chan_spacing[first]
                                                                       : chan_spacing[first + 1];
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", step / 100.0);
-    return text;
+    return formatted("%.2f", step / 100.0);
 }
 
 // --- import ------------------------------------------------------------------

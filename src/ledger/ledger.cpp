@@ -3,6 +3,7 @@
 #include "platform/data_home.h"
 #include "platform/file_kind.h"
 #include "platform/port_result.h"
+#include "text/format.h"
 
 #include <sqlite3.h>
 
@@ -42,9 +43,7 @@ bool is_off(const char* value) {
 }
 
 std::string seconds(int ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", ms / 1000.0);
-    return text;
+    return formatted("%g s", ms / 1000.0);
 }
 
 // SQLite's words for a failure, made plain where the cause is known.

@@ -1,4 +1,4 @@
-#include "link/radio.h"
+#include "link/port.h"
 #include "platform/serial.h"
 #include "platform/wire_record.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ansi_writer.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 

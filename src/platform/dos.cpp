@@ -2,6 +2,7 @@
 
 #include "platform/device_error.h"
 #include "platform/printer.h"
+#include "text/format.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -298,18 +299,9 @@ int File::puts(const char* text) {
 int File::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = vformatted(format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        return -1;
-    }
-    std::string text(size_t(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    return impl_->put(text.data(), size_t(length)) ? length : -1;
+    return impl_->put(text.data(), text.size()) ? int(text.size()) : -1;
 }
 
 int File::seek(long offset, int whence) {

@@ -1,7 +1,7 @@
 #include "platform/file_names.h"
 
 #include "text/utf8.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <clocale>
 #include <cstdint>

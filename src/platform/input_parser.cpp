@@ -1,8 +1,8 @@
 #include "platform/input_parser.h"
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/keys.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,10 @@
 #include "platform/clock.h"
 #include "platform/file_names.h"
 #include "platform/keys.h"
-#include "platform/printable.h"
 #include "platform/serial.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminfo.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -138,7 +138,7 @@ void TerminalConsole::update_size() {
                                "resize, or press Ctrl-C or q to quit", "Ctrl-C or q quits",
                                "q quits"},
                               term_cols_)
-            : longest_fitting({platform::printable(quit_refused_, glyphs_ == Glyphs::unicode) +
+            : longest_fitting({printable(quit_refused_, glyphs_ == Glyphs::unicode) +
                                    "; Ctrl-C or q again quits anyway",
                                "Ctrl-C or q again quits anyway", "q again quits"},
                               term_cols_);
@@ -161,7 +161,7 @@ void TerminalConsole::quit_at_size_message() {
     give_back_ports();
     if (!quit.message.empty())
         std::fprintf(stderr, "%s\n",
-                     platform::printable(quit.message, glyphs_ == Glyphs::unicode).c_str());
+                     printable(quit.message, glyphs_ == Glyphs::unicode).c_str());
     std::fflush(nullptr);
     ::_exit(quit.status);
 }

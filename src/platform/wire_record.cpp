@@ -1,7 +1,7 @@
 #include "platform/wire_record.h"
 
 #include "platform/clock.h"
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <array>
 #include <charconv>

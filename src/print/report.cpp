@@ -2,15 +2,14 @@
 
 #include "model/channels.h"
 #include "model/hardware.h"
+#include "text/cp437.h"
+#include "text/format.h"
 #include "text/utf8.h"
-#include "platform/cp437.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -21,33 +20,19 @@ template <std::size_t N> const char* text_of(const std::array<const char*, N>& t
     return index >= 0 && std::size_t(index) < N ? table[std::size_t(index)] : "";
 }
 
-void put_f(const Put& put, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void put_f(const Put& put, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    put(text);
-}
-
 void put_channel(const Put& put, int number, const Channel& ch, Inhibited inhibited) {
-    put_f(put, "    CH-%d    ", number);
+    put(formatted("    CH-%d    ", number));
     if (!ch.in_use) {
         put("---.-----   -----   ---      ---.-----    -----   ---\n\n");
         return;
     }
-    put_f(put, "%8.5f   ", ch.rx_freq);
+    put(formatted("%8.5f   ", ch.rx_freq));
     switch (ch.tone_type) {
     case tone_ctcss:
-        put_f(put, "%s   off      ", text_of(ctcss_tab, ch.rx_ctcss));
+        put(formatted("%s   off      ", text_of(ctcss_tab, ch.rx_ctcss)));
         break;
     case tone_dcs:
-        put_f(put, " off    %s      ", text_of(dcs_tab, ch.rx_dcs));
+        put(formatted(" off    %s      ", text_of(dcs_tab, ch.rx_dcs)));
         break;
     default:
         put(" off    off      ");
@@ -57,13 +42,13 @@ void put_channel(const Put& put, int number, const Channel& ch, Inhibited inhibi
     if (marked)
         put("---.-----    ");
     else
-        put_f(put, "%8.5f    ", ch.tx_freq);
+        put(formatted("%8.5f    ", ch.tx_freq));
     switch (ch.tone_type) {
     case tone_ctcss:
-        put_f(put, "%s   off", text_of(ctcss_tab, ch.tx_ctcss));
+        put(formatted("%s   off", text_of(ctcss_tab, ch.tx_ctcss)));
         break;
     case tone_dcs:
-        put_f(put, " off    %s", text_of(dcs_tab, ch.tx_dcs));
+        put(formatted(" off    %s", text_of(dcs_tab, ch.tx_dcs)));
         break;
     default:
         put(" off    off");
@@ -81,7 +66,7 @@ std::string for_terminal(const std::string& text) {
         if (byte < 0x80)
             out += c;
         else
-            platform::append_utf8(out, platform::cp437_to_unicode(byte));
+            append_utf8(out, cp437_to_unicode(byte));
     }
     return out;
 }
@@ -113,12 +98,12 @@ void write_report(const Put& out, std::string_view file_name, const Hardware& hw
     put(std::string(12 - std::min<std::size_t>(12, characters(file_name, form)), ' ') + "\n");
     put("\n\n\n\n");
     put("Hardware Environments\n\n");
-    put_f(put, "     Band                     :  %s\n", text_of(freq_cmts, hw.band));
-    put_f(put, "     Ref Osc                  :  %s\n", text_of(xtal_str, hw.ref_osc));
-    put_f(put, "     First IF                 :  %4.1fMHz (%s side)\n", hw.if_freq,
-          text_of(inj_side, hw.injection));
-    put_f(put, "     Prescalar                :  %s\n", text_of(pre_str, hw.prescaler));
-    put_f(put, "     Channel Spacing          :  %s\n\n\n\n\n", text_of(spc_str, hw.spacing));
+    put(formatted("     Band                     :  %s\n", text_of(freq_cmts, hw.band)));
+    put(formatted("     Ref Osc                  :  %s\n", text_of(xtal_str, hw.ref_osc)));
+    put(formatted("     First IF                 :  %4.1fMHz (%s side)\n", hw.if_freq,
+                  text_of(inj_side, hw.injection)));
+    put(formatted("     Prescalar                :  %s\n", text_of(pre_str, hw.prescaler)));
+    put(formatted("     Channel Spacing          :  %s\n\n\n\n\n", text_of(spc_str, hw.spacing)));
     put("Channel Data\n\n");
     put("                         Decoders                      Encoders\n");
     put("             Rx Freq.   CTCSS   DCS       Tx Freq.    CTCSS   DCS\n");

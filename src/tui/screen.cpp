@@ -1,11 +1,11 @@
 #include "tui/screen.h"
 
 #include "platform/console.h"
+#include "text/format.h"
 #include "tui/eq.h"
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <new>
 
 namespace {
@@ -91,14 +91,14 @@ zScreenArea::~zScreenArea() {
 }
 
 int zScreenArea::printf(const char* format, ...) {
-    char buffer[256];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = vformatted(format, args);
     va_end(args);
-    if (n < 0) return n;
-    puts(buffer);
-    return std::min(n, int(sizeof buffer) - 1);
+    // The area's text is formatted into a buffer of 256 bytes.
+    if (text.size() > 255) text.resize(255);
+    puts(text.c_str());
+    return int(text.size());
 }
 
 void zScreenArea::puts(const char* s) {

@@ -1,4 +1,4 @@
-#include "app/screen.h"
+#include "app/menu_tables.h"
 
 #include "model/settings.h"
 #include "platform/keys.h"

@@ -3,7 +3,7 @@
 #include "cli/json.h"
 #include "cli_test.h"
 #include "ledger/ledger.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 #include "platform/fake_serial.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "cli/transfers.h"
+#include "cli/transfer_steps.h"
 #include "cli_test.h"
 #include "platform/clock.h"
 #include "platform/fake_serial.h"

@@ -1,6 +1,6 @@
 #include "ledger/ledger.h"
 #include "ledger/record.h"
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 #include "support/headless.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "link/radio.h"
+#include "link/port.h"
 
 #include "support/headless.h"
 #include "platform/fake_serial.h"

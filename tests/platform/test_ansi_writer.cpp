@@ -1,5 +1,5 @@
 #include "platform/ansi_writer.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +393,40 @@ TEST(AnsiWriter, ChangingOptionsRedrawsEverything) {
     t.run(out);
     EXPECT_TRUE(t.at(24, 79).reverse);
     EXPECT_EQ(t.at(24, 79).bg, 0);
+}
+
+// Every byte 00-FF in the cells, in every attribute: the output holds no
+// control byte but ESC, and each ESC begins a complete CSI or charset
+// sequence.
+TEST(AnsiWriter, ScreenOfEveryByteSendsNoControlCharacters) {
+    Cells cells;
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = make_cell(uint8_t(i), uint8_t(i * 7 / 256));
+    for (Glyphs glyphs : {Glyphs::unicode, Glyphs::dec_line}) {
+        AnsiWriter w({glyphs, true, false});
+        std::string out;
+        w.frame(cells, 3, 4, true, out);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint8_t b = uint8_t(out[i]);
+            if (b != 0x1B) {
+                ASSERT_FALSE(b < 0x20 || b == 0x7F) << "control byte at " << i;
+                continue;
+            }
+            ASSERT_LT(i + 2, out.size());
+            if (out[i + 1] == '(') {
+                ASSERT_TRUE(out[i + 2] == '0' || out[i + 2] == 'B');
+                i += 2;
+                continue;
+            }
+            ASSERT_EQ(out[i + 1], '[') << "at " << i;
+            size_t j = i + 2;
+            while (j < out.size() && uint8_t(out[j]) >= 0x20 && uint8_t(out[j]) < 0x40)
+                ++j;
+            ASSERT_LT(j, out.size());
+            ASSERT_TRUE(uint8_t(out[j]) >= 0x40 && uint8_t(out[j]) <= 0x7E) << "at " << i;
+            i = j;
+        }
+    }
 }
 
 } // namespace

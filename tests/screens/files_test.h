@@ -4,7 +4,7 @@
 // working directory, and the program's colours.
 #pragma once
 
-#include "screens/files/criterr.h"
+#include "screens/files/device_error_dialog.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"

@@ -1,7 +1,7 @@
 #include "files/files.h"
 #include "screens/files/disc.h"
 
-#include "screens/files/criterr.h"
+#include "screens/files/device_error_dialog.h"
 #include "files_test.h"
 #include "model/channels.h"
 #include "model/document.h"

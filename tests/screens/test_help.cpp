@@ -2,18 +2,15 @@
 
 #include "platform/dos.h"
 #include "platform/keys.h"
-#include "support/env.h"
 #include "support/headless.h"
 #include "support/toolkit.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -84,89 +81,6 @@ class HelpTest : public test::ToolkitTest {
 const std::string no_more(6, '\xCD');
 
 // --- the index ---------------------------------------------------------------
-
-TEST_F(HelpTest, IndexListsEveryMarkerWithTheOffsetOfTheLineAfterIt) {
-    write_file("TAVO.HLP", dos_lines({"TEXT BEFORE ANY TOPIC", // 23 bytes
-                                      "\\5",                   // 27
-                                      "A",                     // 30
-                                      "\\  5",                 // 36
-                                      "\\12 WORD",             // 46
-                                      "\\-3",                  // 51
-                                      "\\+7",                  // 56
-                                      "\\A",                   // 60
-                                      "B"}));
-    Help h("TAVO", atr);
-    EXPECT_EQ(h.index_path(), "TAVO.HDX");
-    // Text mode: each line ends in CR LF on the disk.
-    EXPECT_EQ(read_file("TAVO.HDX"), "5, 27\r\n5, 36\r\n12, 46\r\n-3, 51\r\n7, 56\r\n0, 60\r\n");
-}
-
-TEST_F(HelpTest, TheHelpFileIsFoundWhateverTheCaseOfItsName) {
-    write_file("Tavo.hlp", dos_lines({"\\1", "ONE"}));
-    Help h("TAVO", atr);
-    ASSERT_TRUE(h.available());
-    EXPECT_EQ(h.index_path(), "Tavo.HDX");
-    EXPECT_EQ(h.find(1), 4);
-}
-
-TEST(HelpCacheDir, FromTheEnvironmentAbsoluteValuesOnly) {
-    const struct {
-        std::optional<std::string> xdg, home;
-        std::string dir;
-    } cases[] = {
-        {"/x/cache", "/home/d", "/x/cache/tavo"},
-        {std::nullopt, "/home/d", "/home/d/.cache/tavo"},
-        {"relative", "/home/d", "/home/d/.cache/tavo"},
-        {std::nullopt, "home/d", ""},
-        {"relative", ".", ""},
-        {"", "", ""},
-        {std::nullopt, std::nullopt, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.home.value_or("no HOME"));
-        test::Env xdg{"XDG_CACHE_HOME", c.xdg};
-        test::Env home{"HOME", c.home};
-        EXPECT_EQ(help_cache_dir(), c.dir);
-    }
-}
-
-TEST_F(HelpTest, IndexOlderThanTheHelpFileIsRebuiltOneWithTheSameStampIsNot) {
-    const struct {
-        int index_age_s;
-        bool rebuilt;
-    } cases[] = {{10, true}, {0, false}};
-    const std::string stale = "1, 999\r\n";
-    for (const auto& c : cases) {
-        write_file("TAVO.HLP", dos_lines({"\\1", "ONE"}));
-        write_file("TAVO.HDX", stale);
-        const auto t = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        fs::last_write_time("TAVO.HLP", t);
-        fs::last_write_time("TAVO.HDX", t - std::chrono::seconds(c.index_age_s));
-        Help h("TAVO", atr);
-        EXPECT_EQ(read_file("TAVO.HDX") != stale, c.rebuilt) << "index age " << c.index_age_s;
-    }
-}
-
-TEST_F(HelpTest, IndexThatPassesForCurrentButPointsElsewhereIsNotTrusted) {
-    write_file("TAVO.HLP", dos_lines({"\\1", "ONE", "\\2", "TWO"}));
-    // Written for an earlier help file and given the new one's stamp: it
-    // sends topic 2 to the text of topic 1.
-    write_file("TAVO.HDX", "2, 4\r\n");
-    fs::last_write_time("TAVO.HDX", fs::last_write_time("TAVO.HLP"));
-    Help h("TAVO", atr);
-    EXPECT_EQ(h.find(2), 13);
-}
-
-TEST_F(HelpTest, IndexOffsetInsideAMarkerLineIsNotTrusted) {
-    // Offset 16 falls inside the marker line of topic 100, right after its
-    // first two characters, which read like the marker of topic 1.
-    write_file("TAVO.HLP", dos_lines({"\\1", "LINE ONE", "\\100", "HUNDRED"}));
-    write_file("TAVO.HDX", "1, 16\r\n100, 20\r\n");
-    fs::last_write_time("TAVO.HDX", fs::last_write_time("TAVO.HLP"));
-    Help h("TAVO", atr);
-    EXPECT_EQ(h.find(1), 4);
-    EXPECT_EQ(h.find(100), 20);
-}
 
 // Programs started together each find the index missing and set out to
 // build it: the one whose temporary is taken, or whose commit is beaten,

@@ -1,6 +1,6 @@
 #include "screens/print/prnt.h"
 
-#include "screens/files/criterr.h"
+#include "screens/files/device_error_dialog.h"
 #include "model/channel_records.h"
 #include "model/channels.h"
 #include "model/document.h"

@@ -1,4 +1,4 @@
-#include "screens/transfers/transfer.h"
+#include "screens/transfers/transfer_box.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "model/settings.h"
 #include "platform/keys.h"
 #include "transfer_fixture.h"
-#include "screens/transfers/transfer.h"
+#include "screens/transfers/transfer_box.h"
 
 #include <gtest/gtest.h>
 

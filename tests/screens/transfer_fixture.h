@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "platform/fake_serial.h"
 #include "support/toolkit.h"
-#include "screens/transfers/transfer.h"
+#include "screens/transfers/transfer_box.h"
 
 #include <gtest/gtest.h>
 

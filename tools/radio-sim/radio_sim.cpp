@@ -2,9 +2,9 @@
 // pseudo-terminal, so that reading and writing the radio can be tried and
 // tested without one. See usage() for what it does.
 #include "platform/dos.h"
-#include "platform/printable.h"
 #include "platform/whole_file.h"
 #include "platform/wire_record.h"
+#include "text/printable.h"
 
 #include <algorithm>
 #include <array>
@@ -208,11 +208,11 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
         const auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "radio-sim: %s needs a value\n",
-                             platform::printable(arg).c_str());
+                             printable(arg).c_str());
                 return nullptr;
             }
             if (!*argv[i + 1]) {
-                std::fprintf(stderr, "radio-sim: %s is empty\n", platform::printable(arg).c_str());
+                std::fprintf(stderr, "radio-sim: %s is empty\n", printable(arg).c_str());
                 return nullptr;
             }
             return argv[++i];
@@ -223,7 +223,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             if (!v || !number(v, s) || s < 0) {
                 if (v)
                     std::fprintf(stderr, "radio-sim: %s wants seconds, not %s\n",
-                                 platform::printable(arg).c_str(), platform::printable(v).c_str());
+                                 printable(arg).c_str(), printable(v).c_str());
                 return false;
             }
             into = s;
@@ -237,7 +237,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
                     std::fprintf(stderr,
                                  "radio-sim: %s wants a whole number from %.0f to %.0f, "
                                  "not %s\n",
-                                 arg.c_str(), low, high, platform::printable(v).c_str());
+                                 arg.c_str(), low, high, printable(v).c_str());
                 return false;
             }
             into = size_t(k);
@@ -267,7 +267,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             if (!v || !number(v, mhz)) {
                 if (v)
                     std::fprintf(stderr, "radio-sim: --split wants MHz, not %s\n",
-                                 platform::printable(v).c_str());
+                                 printable(v).c_str());
                 return false;
             }
             o.split = mhz;
@@ -276,7 +276,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             if (!v || !number(v, o.jitter_ms) || o.jitter_ms < 0 || o.jitter_ms >= 20) {
                 if (v)
                     std::fprintf(stderr, "radio-sim: --jitter wants 0 to 19 ms, not %s\n",
-                                 platform::printable(v).c_str());
+                                 printable(v).c_str());
                 return false;
             }
         } else if (arg == "--silent-after") {
@@ -308,7 +308,7 @@ bool parse(int argc, char** argv, Options& o, Answer& answer) {
             o.link = v;
         } else {
             std::fprintf(stderr, "radio-sim: unknown argument %s\n",
-                         platform::printable(arg).c_str());
+                         printable(arg).c_str());
             return false;
         }
     }
@@ -470,14 +470,14 @@ bool read_image(const std::string& file, Image& image) {
     // Never a FIFO or a device: the file is opened as the program opens one.
     auto f = platform::File::open(file.c_str(), "rb");
     if (!f) {
-        std::fprintf(stderr, "radio-sim: cannot open %s: %s\n", platform::printable(file).c_str(),
+        std::fprintf(stderr, "radio-sim: cannot open %s: %s\n", printable(file).c_str(),
                      errno == EINVAL || errno == EISDIR ? "not a file" : std::strerror(errno));
         return false;
     }
     const size_t got = f->read(image.data(), 1, image.size());
     if (got != image.size()) {
         std::fprintf(stderr, "radio-sim: %s holds %zu bytes, an image needs %zu\n",
-                     platform::printable(file).c_str(), got, image.size());
+                     printable(file).c_str(), got, image.size());
         return false;
     }
     return true;
@@ -598,12 +598,12 @@ bool can_write(const std::string& file) {
     struct stat st {};
     if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         std::fprintf(stderr, "radio-sim: cannot write %s: not a file\n",
-                     platform::printable(file).c_str());
+                     printable(file).c_str());
         return false;
     }
     errno = 0;
     if (!platform::WholeFile::create(file.c_str())) {
-        std::fprintf(stderr, "radio-sim: cannot write %s: %s\n", platform::printable(file).c_str(),
+        std::fprintf(stderr, "radio-sim: cannot write %s: %s\n", printable(file).c_str(),
                      errno ? std::strerror(errno) : "cannot create a file beside it");
         return false;
     }
@@ -626,13 +626,13 @@ bool write_image(const Options& o, const std::vector<uint8_t>& image) {
     auto whole = platform::WholeFile::create(o.file.c_str());
     if (!whole || whole->file().write(out.data(), 1, out.size()) != out.size() ||
         !whole->commit()) {
-        std::fprintf(stderr, "radio-sim: cannot write %s\n", platform::printable(o.file).c_str());
+        std::fprintf(stderr, "radio-sim: cannot write %s\n", printable(o.file).c_str());
         return false;
     }
     if (o.raw)
-        say("wrote %s: the 70-byte image", platform::printable(o.file).c_str());
+        say("wrote %s: the 70-byte image", printable(o.file).c_str());
     else
-        say("wrote %s: %zu bytes, split %.1f MHz", platform::printable(o.file).c_str(), file_size,
+        say("wrote %s: %zu bytes, split %.1f MHz", printable(o.file).c_str(), file_size,
             split);
     return true;
 }
@@ -844,13 +844,13 @@ int replay_read(Turn& turn) {
                           : read == platform::Input::not_file_or_pipe ? "not a file"
                           : read == platform::Input::too_large        ? "larger than 16 MiB"
                                                                       : std::strerror(reason);
-        std::fprintf(stderr, "radio-sim: cannot read %s: %s\n", platform::printable(o.file).c_str(),
+        std::fprintf(stderr, "radio-sim: cannot read %s: %s\n", printable(o.file).c_str(),
                      why);
         return usage_error;
     }
     const auto record = platform::parse_wire(text, error);
     if (!record) {
-        std::fprintf(stderr, "radio-sim: %s: %s\n", platform::printable(o.file).c_str(),
+        std::fprintf(stderr, "radio-sim: %s: %s\n", printable(o.file).c_str(),
                      error.c_str());
         return usage_error;
     }
@@ -941,7 +941,7 @@ int main(int argc, char** argv) {
         if (lstat(o.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(o.link.c_str());
         if (symlink(line.path().c_str(), o.link.c_str()) != 0) {
             std::fprintf(stderr, "radio-sim: cannot make %s: %s\n",
-                         platform::printable(o.link).c_str(), std::strerror(errno));
+                         printable(o.link).c_str(), std::strerror(errno));
             return usage_error;
         }
     }

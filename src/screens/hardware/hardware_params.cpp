@@ -2,25 +2,24 @@
 #include "screens/hardware/hardware_screen.h"
 
 #include "platform/console.h"
+#include "text/format.h"
 #include "tui/eq.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace {
 
 // Formatted text at a screen position in the console's current attribute.
 void put_at(int row, int col, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void put_at(int row, int col, const char* format, ...) {
-    char text[32];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = vformatted(format, args);
     va_end(args);
     platform::Console& con = platform::console();
     con.set_write_pos(row, col);
-    for (const char* p = text; *p; ++p)
-        con.write_char(uint8_t(*p));
+    for (const char c : text)
+        con.write_char(uint8_t(c));
 }
 
 } // namespace

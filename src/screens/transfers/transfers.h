@@ -2,7 +2,7 @@
 // over the main screen.
 #pragma once
 
-#include "link/radio.h"
+#include "link/port.h"
 #include "model/document.h"
 #include "model/settings.h"
 

@@ -1,7 +1,7 @@
 #include "screens/transfers/transfers.h"
 
 #include "link/clone.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "model/document.h"
 #include "model/image.h"
 #include "model/settings.h"
@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 #include "platform/wire_record.h"
 #include "screens/channels/channel_list.h"
-#include "screens/transfers/transfer.h"
+#include "screens/transfers/transfer_box.h"
 #include "tui/box.h"
 #include "tui/button.h"
 #include "tui/reason_line.h"

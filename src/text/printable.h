@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-
 // Valid UTF-8 as it is, except the controls: C0 (0x00 to 0x1F), DEL and
 // the C1 range (U+0080 to U+009F) become \xNN escapes of their bytes, as
 // does every byte that is not part of valid UTF-8 (a raw 0x80 to 0x9F
@@ -15,5 +13,3 @@ namespace platform {
 // 0x80 to 0x9F inside a character would act as a control, every byte past
 // ASCII is an escape as well.
 std::string printable(std::string_view bytes, bool utf8 = true);
-
-} // namespace platform

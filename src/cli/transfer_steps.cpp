@@ -1,13 +1,13 @@
-#include "cli/transfers.h"
+#include "cli/transfer_steps.h"
 
 #include "cli/commands.h"
 #include "files/backup.h"
 #include "link/clone.h"
-#include "link/radio.h"
+#include "link/port.h"
 #include "platform/clock.h"
-#include "platform/printable.h"
 #include "platform/serial.h"
 #include "platform/wire_record.h"
+#include "text/printable.h"
 
 #include <cstdio>
 #include <ctime>
@@ -97,7 +97,7 @@ Lead command_lead() {
 std::string open_port(const std::string& device) {
     const platform::PortReason reason = init_port(command_lead(), device);
     if (!reason) return "";
-    return "PROBLEM WITH COM PORT: " + platform::printable(platform::describe(reason));
+    return "PROBLEM WITH COM PORT: " + printable(platform::describe(reason));
 }
 
 namespace {
@@ -108,12 +108,12 @@ std::string received_words(Received received, const std::string& device, const W
     case Received::ok:
         return "";
     case Received::cancelled:
-        return "the radio did not start sending within " + platform::printable(wait.given) + " s";
+        return "the radio did not start sending within " + printable(wait.given) + " s";
     case Received::no_start:
-        return "TIME OUT: " + platform::printable(device) + ": " + line_report(stop, false) +
+        return "TIME OUT: " + printable(device) + ": " + line_report(stop, false) +
                next_step;
     case Received::broken:
-        return "CHECK THE LEAD IS CONNECTED TO " + platform::printable(device) + ": " +
+        return "CHECK THE LEAD IS CONNECTED TO " + printable(device) + ": " +
                line_report(stop, false) + next_step;
     case Received::bad_sum:
         return "CHECKSUM ERROR: the image arrived damaged";
@@ -150,7 +150,7 @@ std::string send_image(Io& io, const std::string& device,
     follower.end();
     const LineStop& stop = writing.stop();
     if (writing.result() == Sent::not_connected) {
-        const std::string why = "NOT CONNECTED: " + platform::printable(device) + ": " +
+        const std::string why = "NOT CONNECTED: " + printable(device) + ": " +
                                 line_report(stop, true) + next_step;
         platform::note_wire_outcome(why);
         return why;
@@ -164,6 +164,6 @@ std::string back_up(Io& io, const char* me, std::span<const uint8_t, eeprom_size
     const Backup backup = save_backup(image, split, kind, std::time(nullptr), label);
     platform::note_wire_backup(backup.path);
     if (const std::string reason = describe(backup); !reason.empty())
-        complain(io, me) << "BACKUP NOT SAVED: " << platform::printable(reason) << "\n";
+        complain(io, me) << "BACKUP NOT SAVED: " << printable(reason) << "\n";
     return backup.path;
 }

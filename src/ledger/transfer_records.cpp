@@ -1,4 +1,4 @@
-#include "ledger/transfer.h"
+#include "ledger/transfer_records.h"
 
 #include "platform/login.h"
 

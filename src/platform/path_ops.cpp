@@ -1,3 +1,5 @@
+// Operations on a path: replace, remove, a file's time, whether a directory
+// takes new files, and the working directory.
 #include "platform/dos.h"
 
 #include "platform/device_error.h"

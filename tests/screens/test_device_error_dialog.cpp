@@ -1,4 +1,4 @@
-#include "screens/files/criterr.h"
+#include "screens/files/device_error_dialog.h"
 #include "tui/criterr.h"
 
 #include "files_test.h"

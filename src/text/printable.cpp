@@ -1,10 +1,8 @@
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include "text/utf8.h"
 
 #include <cstdint>
-
-namespace platform {
 
 namespace {
 
@@ -40,5 +38,3 @@ std::string printable(std::string_view bytes, bool utf8) {
     }
     return out;
 }
-
-} // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/printable.h"
+#include "text/printable.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ TEST(Printable, ControlsAndBrokenUtf8BecomeEscapesTextStaysAsItIs) {
         {"cut \xe2\x82", "cut \\xe2\\x82"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::printable(c.in), c.shown) << c.in;
+        EXPECT_EQ(printable(c.in), c.shown) << c.in;
 }
 
 // Where the terminal takes no UTF-8, nothing past ASCII reaches it raw.
 TEST(Printable, WithoutUtf8EveryByteAboveAsciiIsAnEscape) {
-    EXPECT_EQ(platform::printable("caf\xc3\xa9 \xc4\x9b \x1b[2J ok", false),
+    EXPECT_EQ(printable("caf\xc3\xa9 \xc4\x9b \x1b[2J ok", false),
               "caf\\xc3\\xa9 \\xc4\\x9b \\x1b[2J ok");
 }
 

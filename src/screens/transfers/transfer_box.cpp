@@ -1,6 +1,6 @@
-#include "screens/transfers/transfer.h"
+#include "screens/transfers/transfer_box.h"
 
-#include "link/radio.h"
+#include "link/port.h"
 #include "model/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
-
 // The code point of the glyph the PC shows for `ch`. Control codes are the
 // PC's pictures (01 a face, 18 an arrow, 7F the house), never controls; 00
 // is a blank.
@@ -26,5 +24,3 @@ struct NarrowGlyph {
     bool line_set;
 };
 NarrowGlyph cp437_narrow(uint8_t ch);
-
-} // namespace platform

@@ -1,9 +1,7 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 #include <string_view>
-
-namespace platform {
 
 namespace {
 
@@ -116,5 +114,3 @@ void append_utf8(std::string& out, char32_t cp) {
 NarrowGlyph cp437_narrow(uint8_t ch) {
     return narrow_of[ch];
 }
-
-} // namespace platform

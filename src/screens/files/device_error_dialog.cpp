@@ -1,4 +1,4 @@
-#include "screens/files/criterr.h"
+#include "screens/files/device_error_dialog.h"
 
 #include "platform/console.h"
 #include "platform/dos.h"
