@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -115,6 +116,43 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
         EXPECT_NE(sim.output().find("TOO FAST: "), std::string::npos) << sim.output();
         EXPECT_NE(sim.output().find("IMAGE WRONG\n"), std::string::npos) << sim.output();
     }
+}
+
+// The image goes back as soon as it is in; a 71st byte the program sends at
+// its pacing meanwhile is still an image wrong.
+TEST_F(RadioSimJudging, AnExtraByteIsCaughtWhileTheImageGoesBack) {
+    ASSERT_FALSE(root.empty());
+    Child sim({radio_sim_exe(), "--receive", (root / "got.ch").string(), "--raw", "--send-back",
+               "--delay", "0", "--jitter", "15", "--timeout", "30"},
+              {});
+    ASSERT_TRUE(sim.wait_output("\n"));
+    const std::string device = sim.output().substr(0, sim.output().find('\n'));
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(1100ms); // past the lead-in
+    const Image image = site7();
+    std::vector<uint8_t> sent(image.begin(), image.end());
+    sent.push_back(0x5A);
+    for (const uint8_t b : sent) {
+        ASSERT_EQ(::write(fd, &b, 1), 1);
+        std::this_thread::sleep_for(20ms);
+    }
+    Image back{};
+    size_t got = 0;
+    for (int tries = 0; got < back.size() && tries < 300; ++tries) {
+        const ssize_t n = ::read(fd, back.data() + got, back.size() - got);
+        if (n > 0)
+            got += size_t(n);
+        else
+            std::this_thread::sleep_for(10ms);
+    }
+    ::close(fd);
+    EXPECT_EQ(sim.finish(), 1) << sim.output();
+    EXPECT_EQ(got, back.size()) << sim.output();
+    EXPECT_EQ(back, image) << "the image without the extra byte goes back";
+    EXPECT_NE(sim.output().find("EXTRA BYTES: 1 after the image\n"), std::string::npos)
+        << sim.output();
+    EXPECT_NE(sim.output().find("IMAGE WRONG\n"), std::string::npos) << sim.output();
 }
 
 } // namespace

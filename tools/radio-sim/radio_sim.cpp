@@ -494,6 +494,16 @@ struct Turn {
     std::optional<int64_t> set_up_at; // seen before the turn, for the lead-in
     std::optional<int64_t> handed_on; // seen at its end, for the next radio
     bool first = false;               // the first radio of the run
+    // Bytes the program sent while this side was busy sending or waiting to,
+    // and when the last of them was seen.
+    size_t overheard = 0;
+    int64_t overheard_at = 0;
+
+    void overhear(const Happened& h) {
+        if (h.data.empty()) return;
+        overheard += h.data.size();
+        overheard_at = h.at_us;
+    }
 };
 
 // Sends the image at the line's speed with the turn's faults, then waits up
@@ -522,10 +532,12 @@ int transmit(Turn& turn, Image image) {
     // A set-up seen while sending or after it throws the bytes away, unless
     // another radio follows: the program that took them may already be
     // setting up the port for it, and its flush leaves nothing to tell the
-    // two apart.
+    // two apart. Nothing tells this side when the program reads, so it
+    // looks every tick, and the next radio is not held up by much.
     do {
         if (stop_signal) return 128 + stop_signal;
-        const Happened h = turn.loop.wait(std::min(now_us() + 10'000, wait_until));
+        const Happened h = turn.loop.wait(std::min(now_us() + tick_us, wait_until));
+        turn.overhear(h);
         if (!h.set_up) continue;
         if (turn.last) {
             say("DROPPED: the program set up the port again and threw the bytes away");
@@ -561,6 +573,7 @@ bool wait_for_cue(Turn& turn, std::optional<int64_t> send_at, bool after_set_up)
         int64_t until = give_up;
         if (send_at && (!until || *send_at < until)) until = *send_at;
         const Happened h = turn.loop.wait(until);
+        turn.overhear(h);
         if (h.told) return true;
         if (!h.set_up) continue;
         if (!after_set_up) {
@@ -637,6 +650,20 @@ bool write_image(const Options& o, const std::vector<uint8_t>& image) {
     return true;
 }
 
+// Listens until the line has been quiet for `quiet_us` after the last byte
+// seen, at `last` or overheard since: an extra byte at the program's pacing
+// comes within it. A set-up meanwhile belongs to the next radio.
+void listen_out(Turn& turn, int64_t last, int64_t quiet_us) {
+    for (;;) {
+        if (stop_signal) return;
+        const int64_t until = std::max(last, turn.overheard_at) + quiet_us;
+        if (now_us() >= until) return;
+        const Happened h = turn.loop.wait(until);
+        turn.overhear(h);
+        if (h.set_up && !turn.last) turn.handed_on = h.at_us;
+    }
+}
+
 int receive_image(Turn& turn) {
     const Options& o = turn.o;
     say("waiting for the program to send the image");
@@ -650,13 +677,13 @@ int receive_image(Turn& turn) {
     }
     const int64_t give_up = deadline(o);
     // How long the line must stay quiet after the 70th byte before the image
-    // counts as whole: long enough for an extra byte at the program's pacing,
-    // and shorter when the image is to go back, so a lane does not wait on it.
+    // counts as whole: long enough for an extra byte at the program's pacing.
+    // An image that is to go back goes at once, as a radio answers, and the
+    // line is listened to while it goes, for the shorter allowance.
     const int64_t extra_quiet_us = o.send_back ? 3 * gap_us : 300'000;
     std::vector<uint8_t> image;
     std::vector<int64_t> times;
     int64_t last = 0;
-    bool cued = false;                  // told to send back once the image had come
     int64_t tick_at = 0, latest_us = 0; // the next wake-up due; the latest one so far
     for (;;) {
         if (stop_signal) return 128 + stop_signal;
@@ -677,15 +704,13 @@ int receive_image(Turn& turn) {
             reference_name = h.set_up ? "the program set up the port" : "told";
             say("%s", reference_name);
         }
-        if (image.size() >= image_size) {
-            cued = cued || h.told;
-            if (h.set_up && !turn.last) turn.handed_on = h.at_us;
-        }
+        if (image.size() >= image_size && h.set_up && !turn.last) turn.handed_on = h.at_us;
         for (uint8_t b : h.data) {
             image.push_back(b);
             times.push_back(h.at_us);
         }
         if (!h.data.empty()) last = h.at_us;
+        if (o.send_back && image.size() >= image_size) break;
         if (h.data.empty() && !h.set_up && !h.told && until && now_us() >= until) break;
     }
     if (image.empty()) {
@@ -698,11 +723,7 @@ int receive_image(Turn& turn) {
     }
 
     bool right = true;
-    say("received %zu bytes", image.size());
-    if (image.size() > image_size) {
-        say("EXTRA BYTES: %zu after the image", image.size() - image_size);
-        right = false;
-    }
+    say("received %zu bytes", image_size);
     const uint8_t sum = sum_of(image.data());
     if (sum == image[image_size - 1]) {
         say("sum: right (%02X)", sum);
@@ -738,23 +759,34 @@ int receive_image(Turn& turn) {
         say("TOO FAST: byte %zu came %.1f ms after the one before", where, double(shortest) / 1e3);
         right = false;
     }
+
+    int sent = ok;
+    if (o.send_back) {
+        // Kept as it came, sent back as the radio holds it.
+        Image held{};
+        std::copy_n(image.begin(), image_size, held.begin());
+        if (o.delay_s)
+            say("will send it back %.3f s after it came, or when told (Enter, SIGUSR1)",
+                *o.delay_s);
+        else
+            say("will send it back when told (Enter on standard input, or SIGUSR1)");
+        std::optional<int64_t> send_at;
+        if (o.delay_s) send_at = last + int64_t(*o.delay_s * 1e6);
+        if (!wait_for_cue(turn, send_at, false))
+            sent = stop_signal ? 128 + stop_signal : timed_out;
+        else
+            sent = transmit(turn, held);
+        listen_out(turn, last, extra_quiet_us);
+        if (stop_signal) return 128 + stop_signal;
+    }
+    const size_t extra = image.size() - image_size + turn.overheard;
+    if (extra) {
+        say("EXTRA BYTES: %zu after the image", extra);
+        right = false;
+    }
     if (!write_image(o, image)) return usage_error;
     say(!right ? "IMAGE WRONG" : judged ? "IMAGE RIGHT" : "IMAGE RIGHT, PACING NOT JUDGED");
     const int verdict = !right ? rejected : judged ? ok : not_judged;
-    if (!o.send_back || turn.handed_on) return verdict;
-
-    // Kept as it came, sent back as the radio holds it.
-    Image held{};
-    std::copy_n(image.begin(), image_size, held.begin());
-    if (o.delay_s)
-        say("will send it back %.3f s after it came, or when told (Enter, SIGUSR1)", *o.delay_s);
-    else
-        say("will send it back when told (Enter on standard input, or SIGUSR1)");
-    std::optional<int64_t> send_at;
-    if (cued) send_at = now_us();
-    if (o.delay_s && !cued) send_at = last + int64_t(*o.delay_s * 1e6);
-    if (!wait_for_cue(turn, send_at, false)) return stop_signal ? 128 + stop_signal : timed_out;
-    const int sent = transmit(turn, held);
     return sent != ok ? sent : verdict;
 }
 
