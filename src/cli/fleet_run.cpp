@@ -133,7 +133,8 @@ bool FleetRun::open_records(const std::optional<std::string>& again, bool readin
 
 bool FleetRun::begin(Lane& lane, const char* action, const std::string& tag) {
     lane.begun_open = records_.begin(io_, lane.device, tag, roster_.path, action,
-                                     lane.row ? lane.row->plan : "", lane.begun);
+                                     lane.row ? lane.row->plan : "",
+                                     lane.row ? lane.row->plan_sha256 : "", lane.begun);
     return lane.begun_open;
 }
 
