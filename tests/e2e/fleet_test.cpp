@@ -1,8 +1,8 @@
 // rq540 fleet against one radio stand-in a lane, with an operator who
 // confirms each lane when it asks, as a dealer at the bench would.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 #include <nlohmann/json.hpp>
 
