@@ -89,7 +89,7 @@ bool FleetRecords::open(Io& io, std::vector<Record>& records) {
 
 bool FleetRecords::begin(Io& io, const std::string& device, const std::string& tag,
                          const std::string& roster, const char* action, const std::string& file,
-                         Record& begun) {
+                         const std::string& file_sha256, Record& begun) {
     TransferLabel label;
     label.program = "rq540";
     label.version = TAVO_VERSION;
@@ -99,6 +99,7 @@ bool FleetRecords::begin(Io& io, const std::string& device, const std::string& t
     label.roster = roster;
     label.file = file;
     begun = begun_record(label);
+    begun.file_sha256 = file_sha256;
     if (const std::string why = ledger_->append(begun); !why.empty()) {
         complain(io, me) << "the ledger " << printable(path_)
                          << " cannot be written: " << printable(why) << "\n";

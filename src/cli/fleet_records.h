@@ -35,11 +35,12 @@ class FleetRecords {
     // cannot be written. `records` gets what it holds.
     bool open(Io& io, std::vector<Record>& records);
 
-    // The begun record of a transfer; false, said, when it cannot be written
-    // (then the transfer must not start).
+    // The begun record of a transfer, naming the data file of the radio's
+    // plan and the SHA-256 of its bytes; false, said, when it cannot be
+    // written (then the transfer must not start).
     bool begin(Io& io, const std::string& device, const std::string& tag,
                const std::string& roster, const char* action, const std::string& file,
-               Record& begun);
+               const std::string& file_sha256, Record& begun);
     // Its result; false, said, when the record is missing.
     bool end(Io& io, const Record& begun, const char* outcome, const std::string& reason,
              std::span<const uint8_t> image, const std::string& backup);

@@ -133,7 +133,8 @@ bool FleetRun::open_records(const std::optional<std::string>& again, bool readin
 
 bool FleetRun::begin(Lane& lane, const char* action, const std::string& tag) {
     lane.begun_open = records_.begin(io_, lane.device, tag, roster_.path, action,
-                                     lane.row ? lane.row->plan : "", lane.begun);
+                                     lane.row ? lane.row->plan : "",
+                                     lane.row ? lane.row->plan_sha256 : "", lane.begun);
     return lane.begun_open;
 }
 
@@ -304,14 +305,16 @@ void FleetRun::take_tag(Lane& lane, const std::string& tag) {
                      (lanes_.size() == 1 ? std::string("Enter") : std::to_string(lane.number)));
 }
 
+// The radio's second of set-up runs from the confirmation; the backup and
+// the begun record are made within it, before the first byte.
 void FleetRun::confirmed(Lane& lane) {
     flush_port(lane.lead);
+    lane.transfer = std::make_unique<ImageWrite>(lane.lead, lane, lane.row->image);
     lane.backup = back_up(io_, me, lane.row->image, lane.row->split, "write", label(lane));
     if (!begin(lane, action_write, lane.row->tag))
         return failed(lane, "no record of the write could be made; nothing was sent");
     lane.stage = Lane::Stage::writing;
     lane.bytes = 0;
-    lane.transfer = std::make_unique<ImageWrite>(lane.lead, lane, lane.row->image);
     live();
 }
 

@@ -251,6 +251,7 @@ std::string directory_of(const std::string& path) {
 struct Plan {
     Document doc;
     double split = 0;
+    std::string sha256; // of the file's bytes
 };
 
 std::optional<Plan> load_plan(const std::string& path, std::string& why) {
@@ -263,6 +264,7 @@ std::optional<Plan> load_plan(const std::string& path, std::string& why) {
             return std::nullopt;
         }
     plan.split = plan.doc.hardware.split;
+    plan.sha256 = sha256_hex(bytes.bytes.data(), bytes.bytes.size());
     return plan;
 }
 
@@ -393,6 +395,7 @@ Roster read_roster(const std::string& path, const std::string& plan_path) {
         }
         if (!sound) continue;
         row.split = (*own)->split;
+        row.plan_sha256 = (*own)->sha256;
         row.image = doc.format(row.plan.c_str(), Settings{}.privilege);
         roster.rows.push_back(std::move(row));
     }

@@ -25,9 +25,10 @@ struct RosterFault {
 struct RosterRow {
     int line = 0;
     std::string tag;
-    std::string plan;  // the data file of this radio's plan
-    double split = 0;  // the plan's default split, for the backups
-    Image image{};     // what this radio is to be written with
+    std::string plan;        // the data file of this radio's plan
+    double split = 0;        // the plan's default split, for the backups
+    Image image{};           // what this radio is to be written with
+    std::string plan_sha256; // of the plan file's bytes as the run read them
 };
 
 struct Roster {

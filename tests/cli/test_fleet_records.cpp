@@ -17,8 +17,8 @@ Image image_with(uint8_t byte4) {
 Roster roster_of(uint8_t a_byte) {
     Roster roster;
     roster.path = "/jobs/brigade.csv";
-    roster.rows.push_back({2, "A", "/jobs/plan.ch", 0, image_with(a_byte)});
-    roster.rows.push_back({3, "B", "/jobs/plan.ch", 0, image_with(7)});
+    roster.rows.push_back({2, "A", "/jobs/plan.ch", 0, image_with(a_byte), ""});
+    roster.rows.push_back({3, "B", "/jobs/plan.ch", 0, image_with(7), ""});
     return roster;
 }
 

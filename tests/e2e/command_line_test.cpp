@@ -1,7 +1,8 @@
 // The GNU-style options of the three programs: answered on the standard
 // output without a terminal, in any session.
-#include "e2e/child.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 namespace e2e {
 namespace {

@@ -1,8 +1,8 @@
 // A customer's CHIRP CSV on the full screen: opened through the selector,
 // saved back as CSV for CHIRP, and files that are neither refused. The CSV
 // is written and read back by the CSV driver of Debian's chirp package.
-#include "e2e/child.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,8 +1,8 @@
 // rq540 fleet against one radio stand-in a lane, with an operator who
 // confirms each lane when it asks, as a dealer at the bench would.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +76,12 @@ class Fleet : public testing::Test {
         }
     }
 
+    static std::string run_sha256sum(const fs::path& file) {
+        Child sum({"/usr/bin/sha256sum", file.string()}, {});
+        sum.finish();
+        return sum.output();
+    }
+
     std::string run_out(std::vector<std::string> args) {
         auto rq = rq540(args);
         rq->finish();
@@ -115,13 +121,20 @@ TEST_F(Fleet, TwoLanesGiveEachRadioItsOwnPlanAndTheLedgerHoldsThem) {
                 << tag << diff;
     }
 
-    // Every radio's read, write and read-back, with its tag.
+    // Every radio's read, write and read-back, with its tag, naming the plan
+    // file and the SHA-256 of its bytes.
+    const std::string sums = run_sha256sum(plan);
+    const std::string sha256 = sums.substr(0, sums.find(' '));
+    ASSERT_EQ(sha256.size(), 64u) << sums;
     const std::string log = run_out({"log", "--json"});
     std::map<std::string, int> done;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
         const auto obj = nlohmann::json::parse(line);
-        if (obj.value("outcome", "") == "done") done[obj.value("tag", "") + " " + obj.value("what", "")]++;
+        if (obj.value("outcome", "") != "done") continue;
+        done[obj.value("tag", "") + " " + obj.value("what", "")]++;
+        EXPECT_EQ(obj.value("file", ""), plan.string()) << line;
+        EXPECT_EQ(obj.value("file_sha256", ""), sha256) << line;
     }
     for (const char* tag : {"FB01", "FB02", "FB03", "FB04"})
         for (const char* action : {"read", "write", "verify"})

@@ -1,8 +1,8 @@
 // The terminal's cursor on the focus, as a screen reader in the terminal
 // sees it: on the highlighted cells after each move, shown or hidden; and
 // with --screen-reader, always shown and nothing sent while nothing happens.
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/radio_sim.h"
 
 #include <fstream>
 #include <string>

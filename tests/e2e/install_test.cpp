@@ -3,6 +3,7 @@
 // help index installed beside the help file and writes nothing there, even
 // when it may (as root): a stale index is made again in the user's cache.
 #include "e2e/session.h"
+#include "support/programs/radio_sim.h"
 
 #include <cstdlib>
 #include <map>

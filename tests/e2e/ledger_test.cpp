@@ -1,9 +1,9 @@
 // The ledger as a dealer meets it: rq540 against the radio stand-in, the
 // records read back by rq540 itself, by a JSON parser of another language
 // and by the sqlite3 program, and a ledger held by another program.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 #include <csignal>
 #include <cstdio>

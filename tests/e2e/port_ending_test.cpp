@@ -1,9 +1,9 @@
 // The port given back as it was found, however a transfer ends, and the
 // waits of a transfer that signals interrupt: rq540 and the full screen
 // against the radio stand-in, the line set up by hand before they start.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 #include <csignal>
 #include <fcntl.h>

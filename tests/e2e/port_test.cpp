@@ -1,9 +1,9 @@
 // One program a port, and the reasons of a refused port, with the built
 // programs: two transfers at once, tavo beside rq540, a lock taken by another
 // program, and a user without privileges.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,7 +1,7 @@
 // Reading and writing the memory image over a pseudo-terminal with the radio
 // stand-in at the other end.
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/radio_sim.h"
 
 namespace e2e {
 namespace {

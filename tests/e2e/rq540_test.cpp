@@ -1,9 +1,9 @@
 // The companion tool's transfers, run as a dealer's script would run them:
 // the built executable against the radio stand-in on a
 // pseudo-terminal, its output not a terminal.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
 #include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
 
 #include <nlohmann/json.hpp>
 

@@ -20,16 +20,12 @@ namespace e2e {
 std::string tavo_exe() {
     return TAVO_E2E_TAVO;
 }
-std::string radio_sim_exe() {
-    return TAVO_E2E_RADIO_SIM;
-}
 fs::path source_dir() {
     return TAVO_E2E_SOURCE_DIR;
 }
 
 namespace {
 
-constexpr std::chrono::milliseconds poll_interval{20};
 // Well past the program's wait for the rest of an escape sequence.
 constexpr std::chrono::milliseconds escape_pause{80};
 
@@ -216,15 +212,6 @@ std::optional<std::string> read_file(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(poll_interval);
-    }
 }
 
 Session::Session(Launch launch) : exe_(launch.exe.empty() ? tavo_exe() : launch.exe) {

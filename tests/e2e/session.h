@@ -4,6 +4,8 @@
 // does, whatever the test's outcome.
 #pragma once
 
+#include "support/programs/waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,9 +21,12 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+// The programs beside the one under test, and the waits on them, are the
+// test support's.
+using namespace test;
+
 // The programs under test, as the build gave them.
 std::string tavo_exe();
-std::string radio_sim_exe();
 fs::path source_dir();
 
 // How tmux shows one screen cell: its SGR state.
@@ -131,11 +136,5 @@ std::string help_line(int topic);
 
 // Reads a whole file, or nothing when it is missing.
 std::optional<std::string> read_file(const fs::path& path);
-
-// Waits for a condition outside the screen (a file, a process) without a
-// fixed sleep: true as soon as it holds, false after the time limit.
-bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds limit);
-
-constexpr std::chrono::milliseconds time_limit{8000};
 
 } // namespace e2e

@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-namespace e2e {
+namespace test {
 
 class Child {
   public:
@@ -46,4 +46,4 @@ class Child {
     std::optional<int> status_;
 };
 
-} // namespace e2e
+} // namespace test

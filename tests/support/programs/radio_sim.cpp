@@ -1,23 +1,25 @@
-#include "e2e/radio_sim.h"
-
-#include "e2e/session.h"
+#include "support/programs/radio_sim.h"
 
 #include <csignal>
 #include <fstream>
 
-namespace e2e {
+namespace test {
 
 namespace {
 // Longer than any flow that uses it.
 constexpr const char* give_up_after = "60";
 
+// The test's own --timeout, coming later, wins.
 std::vector<std::string> radio_sim_argv(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {radio_sim_exe()};
+    std::vector<std::string> argv = {radio_sim_exe(), "--timeout", give_up_after};
     argv.insert(argv.end(), args.begin(), args.end());
-    argv.insert(argv.end(), {"--timeout", give_up_after});
     return argv;
 }
 } // namespace
+
+std::string radio_sim_exe() {
+    return TAVO_RADIO_SIM;
+}
 
 Image site7() {
     Image image{};
@@ -36,7 +38,7 @@ Image site7() {
     return image;
 }
 
-fs::path write_data_file(const fs::path& path, const Image& image) {
+std::filesystem::path write_data_file(const std::filesystem::path& path, const Image& image) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), image.size());
     const uint8_t split[] = {0, 0, 0, 0, 0, 0, 0x14, 0x40};
@@ -44,8 +46,11 @@ fs::path write_data_file(const fs::path& path, const Image& image) {
     return path;
 }
 
-RadioSim::RadioSim(const std::vector<std::string>& args) : child_(radio_sim_argv(args), {}) {
-    if (child_.wait_output("\n")) device_ = output().substr(0, output().find('\n'));
+RadioSim::RadioSim(const std::vector<std::string>& args, const Options& options)
+    : child_(radio_sim_argv(args), {.with_stderr = options.with_stderr, .env = {}}) {
+    // A complaint comes instead of the device when it cannot start.
+    if (child_.wait_output("\n") && output().starts_with("/dev/"))
+        device_ = output().substr(0, output().find('\n'));
 }
 
 void RadioSim::tell() {
@@ -57,4 +62,4 @@ void RadioSim::stop() {
     child_.finish();
 }
 
-} // namespace e2e
+} // namespace test

@@ -1,18 +1,24 @@
 // The radio stand-in's own judgement: a target it could not write is found
 // before the transfer, and pacing it was too late to see is not called the
 // program's fault.
-#include "e2e/child.h"
-#include "e2e/radio_sim.h"
-#include "e2e/session.h"
+#include "support/programs/child.h"
+#include "support/programs/radio_sim.h"
+
+#include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
-namespace e2e {
+namespace test {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 class RadioSimJudging : public testing::Test {
@@ -41,8 +47,7 @@ TEST_F(RadioSimJudging, AReceiveTargetThatCannotBeWrittenIsRefusedAtTheStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         // Without the check it would wait the whole time-out for a program.
-        Child sim({radio_sim_exe(), "--receive", c.target.string(), "--timeout", "30"},
-                  {.with_stderr = true, .env = {}});
+        RadioSim sim({"--receive", c.target.string()}, {.with_stderr = true});
         EXPECT_EQ(sim.finish(), 2) << sim.output();
         EXPECT_EQ(sim.output(),
                   "radio-sim: cannot write " + c.target.string() + ": " + c.reason + "\n");
@@ -61,8 +66,7 @@ TEST_F(RadioSimJudging, ARecordThatCannotBeReadForAReplayIsRefusedWithTheReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        Child sim({radio_sim_exe(), "--replay", c.record.string(), "--timeout", "30"},
-                  {.with_stderr = true, .env = {}});
+        RadioSim sim({"--replay", c.record.string()}, {.with_stderr = true});
         EXPECT_EQ(sim.finish(), 2) << sim.output();
         EXPECT_NE(sim.output().find("radio-sim: cannot read " + c.record.string() + ": " +
                                     c.reason + "\n"),
@@ -78,12 +82,9 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
     const std::string file = write_data_file(root / "SITE7.CH", site7()).string();
     {
         SCOPED_TRACE("held up while rq540 writes");
-        Child sim({radio_sim_exe(), "--receive", (root / "late.ch").string(), "--raw", "--jitter",
-                   "15", "--timeout", "30"},
-                  {});
-        ASSERT_TRUE(sim.wait_output("\n"));
-        const std::string device = sim.output().substr(0, sim.output().find('\n'));
-        Child rq({TAVO_E2E_RQ540, "write", "--port", device, file},
+        RadioSim sim({"--receive", (root / "late.ch").string(), "--raw", "--jitter", "15"});
+        ASSERT_FALSE(sim.device().empty()) << sim.output();
+        Child rq({TAVO_RQ540, "write", "--port", sim.device(), file},
                  {.with_stderr = true,
                   .env = {"PATH=/usr/bin:/bin", "TAVO_BACKUPS=off", "TAVO_LEDGER=off"}});
         // Into the bytes, which leave every 20 ms from a second after the start.
@@ -100,12 +101,9 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
     }
     {
         SCOPED_TRACE("all at once");
-        Child sim({radio_sim_exe(), "--receive", (root / "fast.ch").string(), "--raw", "--jitter",
-                   "15", "--timeout", "30"},
-                  {});
-        ASSERT_TRUE(sim.wait_output("\n"));
-        const std::string device = sim.output().substr(0, sim.output().find('\n'));
-        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+        RadioSim sim({"--receive", (root / "fast.ch").string(), "--raw", "--jitter", "15"});
+        ASSERT_FALSE(sim.device().empty()) << sim.output();
+        const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(fd, 0);
         std::this_thread::sleep_for(1100ms); // past the lead-in
         const Image image = site7();
@@ -117,5 +115,40 @@ TEST_F(RadioSimJudging, PacingIsJudgedOnlyWhenTheStandInWokeUpInTime) {
     }
 }
 
+// The image goes back as soon as it is in; a 71st byte the program sends at
+// its pacing meanwhile is still an image wrong.
+TEST_F(RadioSimJudging, AnExtraByteIsCaughtWhileTheImageGoesBack) {
+    ASSERT_FALSE(root.empty());
+    RadioSim sim({"--receive", (root / "got.ch").string(), "--raw", "--send-back", "--delay", "0",
+                  "--jitter", "15"});
+    ASSERT_FALSE(sim.device().empty()) << sim.output();
+    const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(1100ms); // past the lead-in
+    const Image image = site7();
+    std::vector<uint8_t> sent(image.begin(), image.end());
+    sent.push_back(0x5A);
+    for (const uint8_t b : sent) {
+        ASSERT_EQ(::write(fd, &b, 1), 1);
+        std::this_thread::sleep_for(20ms);
+    }
+    Image back{};
+    size_t got = 0;
+    for (int tries = 0; got < back.size() && tries < 300; ++tries) {
+        const ssize_t n = ::read(fd, back.data() + got, back.size() - got);
+        if (n > 0)
+            got += size_t(n);
+        else
+            std::this_thread::sleep_for(10ms);
+    }
+    ::close(fd);
+    EXPECT_EQ(sim.finish(), 1) << sim.output();
+    EXPECT_EQ(got, back.size()) << sim.output();
+    EXPECT_EQ(back, image) << "the image without the extra byte goes back";
+    EXPECT_NE(sim.output().find("EXTRA BYTES: 1 after the image\n"), std::string::npos)
+        << sim.output();
+    EXPECT_NE(sim.output().find("IMAGE WRONG\n"), std::string::npos) << sim.output();
+}
+
 } // namespace
-} // namespace e2e
+} // namespace test

@@ -1,6 +1,6 @@
-#include "e2e/child.h"
+#include "support/programs/child.h"
 
-#include "e2e/session.h"
+#include "support/programs/waiting.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace test {
 
 Child::Child(const std::vector<std::string>& argv, const Options& options) {
     int in[2], out[2];
@@ -123,4 +123,4 @@ std::optional<int> Child::finish() {
     return status_;
 }
 
-} // namespace e2e
+} // namespace test

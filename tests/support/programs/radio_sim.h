@@ -2,16 +2,20 @@
 // program's COM port, its reports come back on a pipe.
 #pragma once
 
-#include "e2e/child.h"
+#include "support/programs/child.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace test {
+
+// radio-sim as the build made it; empty when the build has none.
+std::string radio_sim_exe();
 
 using Image = std::array<uint8_t, 70>;
 
@@ -25,19 +29,27 @@ std::filesystem::path write_data_file(const std::filesystem::path& path, const I
 
 class RadioSim {
   public:
-    // Runs radio-sim with these arguments; it gives up by itself after a
-    // while, so a failed test leaves nothing behind.
-    explicit RadioSim(const std::vector<std::string>& args);
+    struct Options {
+        bool with_stderr = false; // its complaints among its reports
+    };
+    // Runs radio-sim with these arguments and waits for its first line; it
+    // gives up by itself after a while (unless the arguments say --timeout
+    // otherwise), so a failed test leaves nothing behind.
+    explicit RadioSim(const std::vector<std::string>& args) : RadioSim(args, Options{}) {}
+    RadioSim(const std::vector<std::string>& args, const Options& options);
 
     // The pseudo-terminal to use as TAVO_COM1; empty when it did not start.
     const std::string& device() const { return device_; }
     // The operator's cue: the radio sends now, or times the lead-in from now.
     void tell();
+    void signal(int sig) { child_.signal(sig); }
+    // Waits until its reports hold `text`, or a few seconds pass.
+    bool wait_output(std::string_view text) { return child_.wait_output(text); }
     // The lead pulled out: the stand-in ends and its device goes.
     void stop();
     // Its exit status once it has ended, none after a few seconds.
     std::optional<int> finish() { return child_.finish(); }
-    // Everything it reported, one line each.
+    // Everything it reported, one line each, the device first.
     const std::string& output() const { return child_.output(); }
 
   private:
@@ -45,4 +57,4 @@ class RadioSim {
     std::string device_;
 };
 
-} // namespace e2e
+} // namespace test
