@@ -68,8 +68,10 @@ class Fleet : public testing::Test {
             const auto at = rq.wait_output_from(from, "into receiving mode, then type ");
             ASSERT_TRUE(at) << rq.output();
             const size_t number = *at + std::string_view("into receiving mode, then type ").size();
-            const size_t end = rq.output().find('\n', number);
-            ASSERT_NE(end, std::string::npos);
+            // The prompt may come in more than one read: wait for its end.
+            const auto eol = rq.wait_output_from(number, "\n");
+            ASSERT_TRUE(eol) << rq.output();
+            const size_t end = *eol;
             const std::string lane = rq.output().substr(number, end - number);
             rq.write(lane == "Enter" ? "\n" : lane + "\n");
             from = end;
