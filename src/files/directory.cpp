@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,19 +24,26 @@ DirEntry from_found(platform::FindData&& f) {
     return DirEntry{f.attrib, f.wr_time, f.wr_date, f.size, std::move(f.name)};
 }
 
+bool is_dir(uint8_t attrib) {
+    return (attrib & platform::attr_directory) != 0;
+}
+
 // A directory is listed unless it is hidden or a system directory, as a
 // search with the directory bit alone finds them.
-bool listed_dir(const platform::FindData& f) {
+bool listed_dir(const platform::FoundName& f) {
     const uint8_t marks = platform::attr_hidden | platform::attr_system;
-    return (f.attrib & platform::attr_directory) && !(f.attrib & marks) && f.name != ".";
+    return is_dir(f.attrib) && !(f.attrib & marks) && f.name != ".";
 }
 
 // The list's order: directories first, each group by name.
-bool list_order(const platform::FindData& a, const platform::FindData& b) {
-    const bool a_dir = (a.attrib & platform::attr_directory) != 0;
-    const bool b_dir = (b.attrib & platform::attr_directory) != 0;
-    if (a_dir != b_dir) return a_dir;
-    return a.name < b.name;
+// char_traits<char> compares as unsigned char: by character code.
+bool list_order(uint8_t a_attrib, std::string_view a, uint8_t b_attrib, std::string_view b) {
+    if (is_dir(a_attrib) != is_dir(b_attrib)) return is_dir(a_attrib);
+    return a < b;
+}
+
+bool kept_order(const platform::FindData& a, const platform::FindData& b) {
+    return list_order(a.attrib, a.name, b.attrib, b.name);
 }
 
 } // namespace
@@ -43,55 +52,56 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     too_long = 0;
     // Only the first `limit` in the list's order are kept, however long the
     // directory: a heap with the last of them on top, which a name that
-    // comes before it replaces; sorted once at the end.
+    // comes before it replaces; sorted once at the end. A name is copied
+    // only when it goes into the heap.
     const size_t keep_at_most = size_t(std::max(limit, 0));
     std::vector<platform::FindData> kept;
     kept.reserve(std::min(keep_at_most, size_t(max_entries)));
     size_t total = 0;
-    const auto offer = [&](platform::FindData& found) {
+    const auto offer = [&](const platform::FoundName& found) {
         if (found.name.size() > size_t(max_name)) {
             ++too_long;
             return;
         }
         ++total;
         if (kept.size() < keep_at_most) {
-            kept.push_back(std::move(found));
-            std::push_heap(kept.begin(), kept.end(), list_order);
-        } else if (keep_at_most > 0 && list_order(found, kept.front())) {
-            std::pop_heap(kept.begin(), kept.end(), list_order);
-            kept.back() = std::move(found);
-            std::push_heap(kept.begin(), kept.end(), list_order);
+            kept.push_back(platform::FindData{std::string(found.name), found.attrib});
+            std::push_heap(kept.begin(), kept.end(), kept_order);
+        } else if (keep_at_most > 0 &&
+                   list_order(found.attrib, found.name, kept.front().attrib, kept.front().name)) {
+            std::pop_heap(kept.begin(), kept.end(), kept_order);
+            kept.back().name.assign(found.name);
+            kept.back().attrib = found.attrib;
+            std::push_heap(kept.begin(), kept.end(), kept_order);
         }
     };
     // The searches give names and kinds only, as the directory holds them;
     // sizes and times are looked up for the entries kept, so a long
     // directory lists quickly.
     platform::Finder finder;
-    platform::FindData found;
-    const auto names = platform::FindDetail::names;
+    platform::FoundName found;
     // A pattern for the working directory is matched during the one walk
     // that finds the directories; a pattern with a path has its own search.
     const char* slash = std::strrchr(pattern, '/');
     const uint8_t mask = uint8_t(platform::attr_directory | (slash ? 0 : attrib));
-    for (bool more = finder.first("*.*", mask, found, names); more; more = finder.next(found)) {
-        const bool listed_file = !slash && !(found.attrib & platform::attr_directory) &&
-                                 platform::pattern_matches(pattern, found.name.c_str());
-        if (listed_file || listed_dir(found)) offer(found);
+    const platform::NamePattern files(slash ? "" : pattern);
+    for (bool more = finder.first("*.*", mask, found); more; more = finder.next(found)) {
+        const bool listed =
+            is_dir(found.attrib) ? listed_dir(found) : !slash && files.matches(found.name);
+        if (listed) offer(found);
     }
     if (slash)
-        for (bool more = finder.first(pattern, attrib, found, names); more;
-             more = finder.next(found))
-            if (!(found.attrib & platform::attr_directory)) offer(found);
-    std::sort_heap(kept.begin(), kept.end(), list_order);
+        for (bool more = finder.first(pattern, attrib, found); more; more = finder.next(found))
+            if (!is_dir(found.attrib)) offer(found);
+    std::sort_heap(kept.begin(), kept.end(), kept_order);
 
     not_listed = int(total - kept.size());
     const std::string files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
     entry.clear();
     entry.reserve(kept.size());
     for (platform::FindData& f : kept) {
-        const bool is_dir = (f.attrib & platform::attr_directory) != 0;
         // An entry gone since the search is no entry.
-        if (platform::add_details((is_dir ? f.name : files_dir + f.name).c_str(), f))
+        if (platform::add_details((is_dir(f.attrib) ? f.name : files_dir + f.name).c_str(), f))
             entry.push_back(from_found(std::move(f)));
     }
     count = int16_t(entry.size());
