@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -162,29 +165,45 @@ bool NamePattern::matches(std::string_view name) const {
 struct Finder::Impl {
     std::vector<FindData> found; // found already, handed out from `next`
     size_t next = 0;
-    // A search by names only goes on reading the directory as it is asked.
-    DIR* dir = nullptr;
+    // A search by names only goes on reading the directory as it is asked,
+    // as many entries a call as the buffer holds.
+    int dir = -1;
+    std::vector<char> entries;
+    size_t at = 0, filled = 0;
     NamePattern pattern{""};
     uint8_t mask = 0;
 
     ~Impl() { close(); }
     void close() {
-        if (dir) closedir(dir);
-        dir = nullptr;
+        if (dir >= 0) ::close(dir);
+        dir = -1;
+        at = filled = 0;
     }
     // The next entry of the open directory that the search wants; its name
-    // stays in the directory's buffer.
+    // stays in the buffer.
     bool read(FoundName& entry) {
-        while (dir) {
-            const dirent* e = readdir(dir);
-            if (!e) {
+        constexpr size_t name_at = offsetof(dirent64, d_name);
+        while (dir >= 0) {
+            if (at == filled) {
+                const ssize_t got = getdents64(dir, entries.data(), entries.size());
+                if (got <= 0) {
+                    close();
+                    break;
+                }
+                at = 0;
+                filled = size_t(got);
+            }
+            const auto* e = reinterpret_cast<const dirent64*>(entries.data() + at);
+            // The kernel's records; one that does not fit ends the search.
+            if (filled - at < name_at || e->d_reclen <= name_at || e->d_reclen > filled - at) {
                 close();
                 break;
             }
-            const std::string_view name(e->d_name);
+            at += e->d_reclen;
+            const std::string_view name(e->d_name, strnlen(e->d_name, e->d_reclen - name_at));
             if (name == "." || name == ".." || !pattern.matches(name)) continue;
             uint8_t attrib = name_bits(name);
-            if (add_kind(dirfd(dir), e->d_name, e->d_type, attrib) && wanted(attrib, mask)) {
+            if (add_kind(dir, e->d_name, e->d_type, attrib) && wanted(attrib, mask)) {
                 entry = FoundName{name, attrib};
                 return true;
             }
@@ -210,10 +229,13 @@ bool Finder::Impl::start(const char* search, uint8_t attrib_mask, bool details) 
     if (*name_pattern == '\0') return false;
 
     if (detail::retrying(FileOp::open, detail::Device::file, dir_name, [&] {
-            dir = opendir(dir_name.c_str());
-            return dir ? 0 : -1;
-        }) != 0)
+            dir = ::open(dir_name.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            return dir;
+        }) < 0)
         return false;
+    // 64 KiB take some two thousand entries: a long directory is read in
+    // few calls.
+    entries.resize(64 * 1024);
     pattern = NamePattern(name_pattern);
     mask = attrib_mask;
 
@@ -223,7 +245,7 @@ bool Finder::Impl::start(const char* search, uint8_t attrib_mask, bool details) 
     std::free(real);
     FindData up{"..", attr_directory};
     if (!root && (attrib_mask & attr_directory) && pattern.matches("..") &&
-        (!details || add_details_at(dirfd(dir), up)))
+        (!details || add_details_at(dir, up)))
         found.push_back(std::move(up));
     return true;
 }
@@ -237,7 +259,7 @@ bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
     std::vector<FindData> entries;
     for (FoundName entry; impl.read(entry);) {
         FindData whole{std::string(entry.name), entry.attrib};
-        if (add_details_at(dirfd(impl.dir), whole)) entries.push_back(std::move(whole));
+        if (add_details_at(impl.dir, whole)) entries.push_back(std::move(whole));
     }
     std::sort(entries.begin(), entries.end(),
               [](const FindData& a, const FindData& b) { return a.name < b.name; });

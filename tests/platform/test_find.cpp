@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,6 +89,23 @@ TEST_F(Find, ASearchByNamesLeavesTheDetailsAndCanStartAgainMidway) {
     ASSERT_TRUE(platform::add_details("b.ch", whole));
     EXPECT_EQ(whole.size, 1u);
     EXPECT_NE(whole.wr_date, 0);
+}
+
+// The directory is read many entries a call: one whose entries take
+// several reads is found whole, each name once, by either search.
+TEST_F(Find, ADirectoryOfManyReadsIsFoundWhole) {
+    std::vector<std::string> expected{"RADIO1.CH", "b.ch"};
+    for (int i = 0; i < 3000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "a_name_long_enough_to_fill_reads_%04d.ch", i);
+        ASSERT_EQ(close(open(name, O_CREAT | O_EXCL | O_WRONLY, 0644)), 0);
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names("*.ch", 0), expected);
+    auto by_names = names<platform::FoundName>("*.ch", 0);
+    std::sort(by_names.begin(), by_names.end());
+    EXPECT_EQ(by_names, expected);
 }
 
 TEST_F(Find, EntryCarriesAttributeSizeAndPackedLocalTime) {
