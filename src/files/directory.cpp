@@ -3,6 +3,9 @@
 #include "platform/dos.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,15 +38,37 @@ bool listed_dir(const platform::FoundName& f) {
     return is_dir(f.attrib) && !(f.attrib & marks) && f.name != ".";
 }
 
-// The list's order: directories first, each group by name.
-// char_traits<char> compares as unsigned char: by character code.
-bool list_order(uint8_t a_attrib, std::string_view a, uint8_t b_attrib, std::string_view b) {
-    if (is_dir(a_attrib) != is_dir(b_attrib)) return is_dir(a_attrib);
-    return a < b;
+// The first eight bytes of a name as one number, the first byte highest
+// and a shorter name filled with zeros (which no name holds): names whose
+// numbers differ are in the order of their numbers, so most comparisons
+// look no further.
+uint64_t name_key(std::string_view name) {
+    unsigned char bytes[sizeof(uint64_t)] = {};
+    // One load for the usual name of eight bytes or more.
+    if (name.size() >= sizeof bytes)
+        std::memcpy(bytes, name.data(), sizeof bytes);
+    else
+        std::memcpy(bytes, name.data(), name.size());
+    uint64_t key;
+    std::memcpy(&key, bytes, sizeof key);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
 }
 
-bool kept_order(const platform::FindData& a, const platform::FindData& b) {
-    return list_order(a.attrib, a.name, b.attrib, b.name);
+struct Kept {
+    uint64_t key = 0;
+    platform::FindData found;
+};
+
+// The list's order: directories first, each group by name, character code
+// by character code (char_traits<char> compares as unsigned char).
+bool list_order(uint8_t a_attrib, uint64_t a_key, std::string_view a, const Kept& b) {
+    if (is_dir(a_attrib) != is_dir(b.found.attrib)) return is_dir(a_attrib);
+    if (a_key != b.key) return a_key < b.key;
+    return a < b.found.name;
+}
+
+bool kept_order(const Kept& a, const Kept& b) {
+    return list_order(a.found.attrib, a.key, a.found.name, b);
 }
 
 } // namespace
@@ -51,12 +76,19 @@ bool kept_order(const platform::FindData& a, const platform::FindData& b) {
 void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     too_long = 0;
     // Only the first `limit` in the list's order are kept, however long the
-    // directory: a heap with the last of them on top, which a name that
-    // comes before it replaces; sorted once at the end. A name is copied
-    // only when it goes into the heap.
-    const size_t keep_at_most = size_t(std::max(limit, 0));
-    std::vector<platform::FindData> kept;
-    kept.reserve(std::min(keep_at_most, size_t(max_entries)));
+    // directory. Names are gathered until twice `limit` have come; then the
+    // first `limit` of them stay, and the last of those is the bar a name
+    // must come before to be gathered. Sorted once at the end. A name is
+    // copied only when it is gathered.
+    const size_t keep = size_t(std::max(limit, 0));
+    std::vector<Kept> kept;
+    kept.reserve(2 * std::min(keep, size_t(max_entries)));
+    const auto trim = [&] {
+        if (kept.size() <= keep) return;
+        std::nth_element(kept.begin(), kept.begin() + ptrdiff_t(keep - 1), kept.end(), kept_order);
+        kept.erase(kept.begin() + ptrdiff_t(keep), kept.end());
+    };
+    bool barred = false; // kept[keep - 1] is the bar
     size_t total = 0;
     const auto offer = [&](const platform::FoundName& found) {
         if (found.name.size() > size_t(max_name)) {
@@ -64,15 +96,13 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
             return;
         }
         ++total;
-        if (kept.size() < keep_at_most) {
-            kept.push_back(platform::FindData{std::string(found.name), found.attrib});
-            std::push_heap(kept.begin(), kept.end(), kept_order);
-        } else if (keep_at_most > 0 &&
-                   list_order(found.attrib, found.name, kept.front().attrib, kept.front().name)) {
-            std::pop_heap(kept.begin(), kept.end(), kept_order);
-            kept.back().name.assign(found.name);
-            kept.back().attrib = found.attrib;
-            std::push_heap(kept.begin(), kept.end(), kept_order);
+        if (keep == 0) return;
+        const uint64_t key = name_key(found.name);
+        if (barred && !list_order(found.attrib, key, found.name, kept[keep - 1])) return;
+        kept.push_back(Kept{key, platform::FindData{std::string(found.name), found.attrib}});
+        if (kept.size() == 2 * keep) {
+            trim();
+            barred = true;
         }
     };
     // The searches give names and kinds only, as the directory holds them;
@@ -93,13 +123,15 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     if (slash)
         for (bool more = finder.first(pattern, attrib, found); more; more = finder.next(found))
             if (!is_dir(found.attrib)) offer(found);
-    std::sort_heap(kept.begin(), kept.end(), kept_order);
+    trim();
+    std::sort(kept.begin(), kept.end(), kept_order);
 
     not_listed = int(total - kept.size());
     const std::string files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
     entry.clear();
     entry.reserve(kept.size());
-    for (platform::FindData& f : kept) {
+    for (Kept& k : kept) {
+        platform::FindData& f = k.found;
         // An entry gone since the search is no entry.
         if (platform::add_details((is_dir(f.attrib) ? f.name : files_dir + f.name).c_str(), f))
             entry.push_back(from_found(std::move(f)));
