@@ -194,13 +194,19 @@ struct Finder::Impl {
                 filled = size_t(got);
             }
             const auto* e = reinterpret_cast<const dirent64*>(entries.data() + at);
-            // The kernel's records; one that does not fit ends the search.
+            // The kernel's records; one that does not fit, or a name
+            // without its end, ends the search.
             if (filled - at < name_at || e->d_reclen <= name_at || e->d_reclen > filled - at) {
                 close();
                 break;
             }
+            const size_t room = e->d_reclen - name_at;
+            const std::string_view name(e->d_name, strnlen(e->d_name, room));
+            if (name.size() == room) {
+                close();
+                break;
+            }
             at += e->d_reclen;
-            const std::string_view name(e->d_name, strnlen(e->d_name, e->d_reclen - name_at));
             if (name == "." || name == ".." || !pattern.matches(name)) continue;
             uint8_t attrib = name_bits(name);
             if (add_kind(dir, e->d_name, e->d_type, attrib) && wanted(attrib, mask)) {
@@ -274,10 +280,8 @@ bool Finder::next(FindData& found) {
         found = std::move(impl.found[impl.next++]);
         return true;
     }
-    FoundName name;
-    if (!impl.read(name)) return false;
-    found = FindData{std::string(name.name), name.attrib};
-    return true;
+    // A full search has read its directory whole and closed it already.
+    return false;
 }
 
 bool Finder::first(const char* pattern, uint8_t attrib_mask, FoundName& found) {
