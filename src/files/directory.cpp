@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -76,19 +75,12 @@ bool kept_order(const Kept& a, const Kept& b) {
 void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     too_long = 0;
     // Only the first `limit` in the list's order are kept, however long the
-    // directory. Names are gathered until twice `limit` have come; then the
-    // first `limit` of them stay, and the last of those is the bar a name
-    // must come before to be gathered. Sorted once at the end. A name is
-    // copied only when it is gathered.
-    const size_t keep = size_t(std::max(limit, 0));
+    // directory: a heap with the last of them on top, which a name that
+    // comes before it replaces; sorted once at the end. A name is copied
+    // only when it goes into the heap.
+    const size_t keep_at_most = size_t(std::max(limit, 0));
     std::vector<Kept> kept;
-    kept.reserve(2 * std::min(keep, size_t(max_entries)));
-    const auto trim = [&] {
-        if (kept.size() <= keep) return;
-        std::nth_element(kept.begin(), kept.begin() + ptrdiff_t(keep - 1), kept.end(), kept_order);
-        kept.erase(kept.begin() + ptrdiff_t(keep), kept.end());
-    };
-    bool barred = false; // kept[keep - 1] is the bar
+    kept.reserve(std::min(keep_at_most, size_t(max_entries)));
     size_t total = 0;
     const auto offer = [&](const platform::FoundName& found) {
         if (found.name.size() > size_t(max_name)) {
@@ -96,13 +88,17 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
             return;
         }
         ++total;
-        if (keep == 0) return;
         const uint64_t key = name_key(found.name);
-        if (barred && !list_order(found.attrib, key, found.name, kept[keep - 1])) return;
-        kept.push_back(Kept{key, platform::FindData{std::string(found.name), found.attrib}});
-        if (kept.size() == 2 * keep) {
-            trim();
-            barred = true;
+        if (kept.size() < keep_at_most) {
+            kept.push_back(Kept{key, platform::FindData{std::string(found.name), found.attrib}});
+            std::push_heap(kept.begin(), kept.end(), kept_order);
+        } else if (keep_at_most > 0 && list_order(found.attrib, key, found.name, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), kept_order);
+            Kept& last = kept.back();
+            last.key = key;
+            last.found.name.assign(found.name);
+            last.found.attrib = found.attrib;
+            std::push_heap(kept.begin(), kept.end(), kept_order);
         }
     };
     // The searches give names and kinds only, as the directory holds them;
@@ -123,8 +119,7 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     if (slash)
         for (bool more = finder.first(pattern, attrib, found); more; more = finder.next(found))
             if (!is_dir(found.attrib)) offer(found);
-    trim();
-    std::sort(kept.begin(), kept.end(), kept_order);
+    std::sort_heap(kept.begin(), kept.end(), kept_order);
 
     not_listed = int(total - kept.size());
     const std::string files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
