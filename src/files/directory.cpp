@@ -3,7 +3,11 @@
 #include "platform/dos.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,19 +26,48 @@ DirEntry from_found(platform::FindData&& f) {
     return DirEntry{f.attrib, f.wr_time, f.wr_date, f.size, std::move(f.name)};
 }
 
-// A directory is listed unless it is hidden or a system directory, as a
-// search with the directory bit alone finds them.
-bool listed_dir(const platform::FindData& f) {
-    const uint8_t marks = platform::attr_hidden | platform::attr_system;
-    return (f.attrib & platform::attr_directory) && !(f.attrib & marks) && f.name != ".";
+bool is_dir(uint8_t attrib) {
+    return (attrib & platform::attr_directory) != 0;
 }
 
-// The list's order: directories first, each group by name.
-bool list_order(const platform::FindData& a, const platform::FindData& b) {
-    const bool a_dir = (a.attrib & platform::attr_directory) != 0;
-    const bool b_dir = (b.attrib & platform::attr_directory) != 0;
-    if (a_dir != b_dir) return a_dir;
-    return a.name < b.name;
+// A directory is listed unless it is hidden or a system directory, as a
+// search with the directory bit alone finds them.
+bool listed_dir(const platform::FoundName& f) {
+    const uint8_t marks = platform::attr_hidden | platform::attr_system;
+    return is_dir(f.attrib) && !(f.attrib & marks) && f.name != ".";
+}
+
+// The first eight bytes of a name as one number, the first byte highest
+// and a shorter name filled with zeros (which no name holds): names whose
+// numbers differ are in the order of their numbers, so most comparisons
+// look no further.
+uint64_t name_key(std::string_view name) {
+    unsigned char bytes[sizeof(uint64_t)] = {};
+    // One load for the usual name of eight bytes or more.
+    if (name.size() >= sizeof bytes)
+        std::memcpy(bytes, name.data(), sizeof bytes);
+    else
+        std::memcpy(bytes, name.data(), name.size());
+    uint64_t key;
+    std::memcpy(&key, bytes, sizeof key);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
+}
+
+struct Kept {
+    uint64_t key = 0;
+    platform::FindData found;
+};
+
+// The list's order: directories first, each group by name, character code
+// by character code (char_traits<char> compares as unsigned char).
+bool list_order(uint8_t a_attrib, uint64_t a_key, std::string_view a, const Kept& b) {
+    if (is_dir(a_attrib) != is_dir(b.found.attrib)) return is_dir(a_attrib);
+    if (a_key != b.key) return a_key < b.key;
+    return a < b.found.name;
+}
+
+bool kept_order(const Kept& a, const Kept& b) {
+    return list_order(a.found.attrib, a.key, a.found.name, b);
 }
 
 } // namespace
@@ -43,55 +76,59 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     too_long = 0;
     // Only the first `limit` in the list's order are kept, however long the
     // directory: a heap with the last of them on top, which a name that
-    // comes before it replaces; sorted once at the end.
+    // comes before it replaces; sorted once at the end. A name is copied
+    // only when it goes into the heap.
     const size_t keep_at_most = size_t(std::max(limit, 0));
-    std::vector<platform::FindData> kept;
+    std::vector<Kept> kept;
     kept.reserve(std::min(keep_at_most, size_t(max_entries)));
     size_t total = 0;
-    const auto offer = [&](platform::FindData& found) {
+    const auto offer = [&](const platform::FoundName& found) {
         if (found.name.size() > size_t(max_name)) {
             ++too_long;
             return;
         }
         ++total;
+        const uint64_t key = name_key(found.name);
         if (kept.size() < keep_at_most) {
-            kept.push_back(std::move(found));
-            std::push_heap(kept.begin(), kept.end(), list_order);
-        } else if (keep_at_most > 0 && list_order(found, kept.front())) {
-            std::pop_heap(kept.begin(), kept.end(), list_order);
-            kept.back() = std::move(found);
-            std::push_heap(kept.begin(), kept.end(), list_order);
+            kept.push_back(Kept{key, platform::FindData{std::string(found.name), found.attrib}});
+            std::push_heap(kept.begin(), kept.end(), kept_order);
+        } else if (keep_at_most > 0 && list_order(found.attrib, key, found.name, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), kept_order);
+            Kept& last = kept.back();
+            last.key = key;
+            last.found.name.assign(found.name);
+            last.found.attrib = found.attrib;
+            std::push_heap(kept.begin(), kept.end(), kept_order);
         }
     };
     // The searches give names and kinds only, as the directory holds them;
     // sizes and times are looked up for the entries kept, so a long
     // directory lists quickly.
     platform::Finder finder;
-    platform::FindData found;
-    const auto names = platform::FindDetail::names;
+    platform::FoundName found;
     // A pattern for the working directory is matched during the one walk
     // that finds the directories; a pattern with a path has its own search.
     const char* slash = std::strrchr(pattern, '/');
     const uint8_t mask = uint8_t(platform::attr_directory | (slash ? 0 : attrib));
-    for (bool more = finder.first("*.*", mask, found, names); more; more = finder.next(found)) {
-        const bool listed_file = !slash && !(found.attrib & platform::attr_directory) &&
-                                 platform::pattern_matches(pattern, found.name.c_str());
-        if (listed_file || listed_dir(found)) offer(found);
+    const platform::NamePattern files(slash ? "" : pattern);
+    for (bool more = finder.first("*.*", mask, found); more; more = finder.next(found)) {
+        const bool listed =
+            is_dir(found.attrib) ? listed_dir(found) : !slash && files.matches(found.name);
+        if (listed) offer(found);
     }
     if (slash)
-        for (bool more = finder.first(pattern, attrib, found, names); more;
-             more = finder.next(found))
-            if (!(found.attrib & platform::attr_directory)) offer(found);
-    std::sort_heap(kept.begin(), kept.end(), list_order);
+        for (bool more = finder.first(pattern, attrib, found); more; more = finder.next(found))
+            if (!is_dir(found.attrib)) offer(found);
+    std::sort_heap(kept.begin(), kept.end(), kept_order);
 
     not_listed = int(total - kept.size());
     const std::string files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
     entry.clear();
     entry.reserve(kept.size());
-    for (platform::FindData& f : kept) {
-        const bool is_dir = (f.attrib & platform::attr_directory) != 0;
+    for (Kept& k : kept) {
+        platform::FindData& f = k.found;
         // An entry gone since the search is no entry.
-        if (platform::add_details((is_dir ? f.name : files_dir + f.name).c_str(), f))
+        if (platform::add_details((is_dir(f.attrib) ? f.name : files_dir + f.name).c_str(), f))
             entry.push_back(from_found(std::move(f)));
     }
     count = int16_t(entry.size());

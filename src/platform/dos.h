@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -106,12 +107,16 @@ struct FindData {
 // "/". Only directories and regular files are listed, ".." first and the
 // rest in name order. Sizes above 32 bits read as 0xFFFFFFFF; times before
 // 1980 as 1 January 1980.
-// What a search finds out: everything, in the order above; or, for
-// directories too long to look at whole, the names and kinds only (no look
-// at each file; size and time stay 0 until add_details), ".." first and the
-// rest in the directory's own order, read as `next` asks for them, so that
-// the search holds no list of its own.
-enum class FindDetail { full, names };
+//
+// A search into a FoundName finds the names and kinds only, for directories
+// too long to look at whole: no look at each file (add_details gives a kept
+// entry its size and time), ".." first and the rest in the directory's own
+// order, read as `next` asks for them, so that the search holds no list of
+// its own and copies no name.
+struct FoundName {
+    std::string_view name; // valid until the search goes on or ends
+    uint8_t attrib = 0;    // the directory and hidden bits only
+};
 
 class Finder {
   public:
@@ -120,9 +125,10 @@ class Finder {
     Finder(const Finder&) = delete;
     Finder& operator=(const Finder&) = delete;
     // The pattern may have a directory part ("sub/*.ch"). False when nothing matches.
-    bool first(const char* pattern, uint8_t attrib_mask, FindData& found,
-               FindDetail detail = FindDetail::full);
+    bool first(const char* pattern, uint8_t attrib_mask, FindData& found);
     bool next(FindData& found);
+    bool first(const char* pattern, uint8_t attrib_mask, FoundName& found);
+    bool next(FoundName& found);
 
     struct Impl;
 
@@ -131,11 +137,21 @@ class Finder {
 };
 
 // DOS pattern, no case: `*` any run, `?` one character; "NAME.*" also
-// matches "NAME" with no dot.
-bool pattern_matches(const char* pattern, const char* name);
+// matches "NAME" with no dot. Looked at once, for matching many names.
+class NamePattern {
+  public:
+    explicit NamePattern(std::string pattern);
+    bool matches(std::string_view name) const;
 
-// Fills in the size, the time and the read-only bit of an entry found with
-// FindDetail::names; `path` names it. False when it is gone or no longer of
+  private:
+    enum class Kind { everything, tail, general } kind_;
+    std::string pattern_;
+    std::string tail_; // after a lone leading star
+    std::string stem_; // before the ".*" that ends the pattern
+};
+
+// Fills in the size, the time and the read-only bit of an entry found by
+// name only; `path` names it. False when it is gone or no longer of
 // the kind it was found as.
 bool add_details(const char* path, FindData& found);
 

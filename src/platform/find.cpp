@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,26 +32,26 @@ bool same_letter(char a, char b) {
 }
 
 // `*` takes any run of characters, `?` exactly one.
-bool glob(const char* p, const char* n) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*n) {
-        if (*p == '*') {
-            star = p++;
-            resume = n;
-        } else if (*p && (*p == '?' || same_letter(*p, *n))) {
-            ++p;
-            ++n;
-        } else if (star) {
-            p = star + 1;
-            n = ++resume;
+bool glob(std::string_view p, std::string_view n) {
+    constexpr size_t none = std::string_view::npos;
+    size_t pi = 0, ni = 0, star = none, resume = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            resume = ni;
+        } else if (pi < p.size() && (p[pi] == '?' || same_letter(p[pi], n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (star != none) {
+            pi = star + 1;
+            ni = ++resume;
         } else {
             return false;
         }
     }
-    while (*p == '*')
-        ++p;
-    return *p == '\0';
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
+    return pi == p.size();
 }
 
 // DOS date and time words; DOS counts years from 1980 to 2107 only.
@@ -74,37 +79,42 @@ void pack_time(time_t when, FindData& found) {
 
 // The bits a name alone gives: hidden for a leading dot ("." and ".."
 // are not hidden).
-uint8_t name_bits(const char* name) {
-    return name[0] == '.' && std::strcmp(name, "..") != 0 ? attr_hidden : 0;
+uint8_t name_bits(std::string_view name) {
+    return name.starts_with('.') && name != ".." ? attr_hidden : 0;
 }
 
-// Size, time and the read-only bit of what `st` describes.
-void add_details(const struct stat& st, FindData& found) {
-    if (!(st.st_mode & S_IWUSR)) found.attrib |= attr_readonly;
-    found.size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(st.st_size);
-    pack_time(st.st_mtime, found);
-}
-
-// Lists only what the program can use: directories and regular files.
-// With `details` false the directory's own word on the kind serves where
-// it gives one, and size and time stay 0.
-bool describe(int dir_fd, const char* name, unsigned char type, bool details, FindData& found) {
-    found = FindData{};
-    found.name = name;
-    found.attrib = name_bits(name);
-    if (!details && (type == DT_DIR || type == DT_REG)) {
-        if (type == DT_DIR) found.attrib |= attr_directory;
+// Lists only what the program can use: directories and regular files. The
+// directory's own word on the kind serves where it gives one.
+bool add_kind(int dir_fd, const char* name, unsigned char type, uint8_t& attrib) {
+    if (type == DT_DIR) {
+        attrib |= attr_directory;
         return true;
     }
-    if (!details && type != DT_LNK && type != DT_UNKNOWN) return false;
+    if (type == DT_REG) return true;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct stat st {};
     if (fstatat(dir_fd, name, &st, 0) != 0) return false;
     if (S_ISDIR(st.st_mode))
-        found.attrib |= attr_directory;
+        attrib |= attr_directory;
     else if (!S_ISREG(st.st_mode))
         return false;
-    if (details) add_details(st, found);
     return true;
+}
+
+// Size, time and the read-only bit of what `st` describes; false when it is
+// no longer of the kind `found` was found as.
+bool add_details(const struct stat& st, FindData& found) {
+    if (S_ISDIR(st.st_mode) != ((found.attrib & attr_directory) != 0)) return false;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+    if (!(st.st_mode & S_IWUSR)) found.attrib |= attr_readonly;
+    found.size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(st.st_size);
+    pack_time(st.st_mtime, found);
+    return true;
+}
+
+bool add_details_at(int dir_fd, FindData& found) {
+    struct stat st {};
+    return fstatat(dir_fd, found.name.c_str(), &st, 0) == 0 && add_details(st, found);
 }
 
 // As DOS: an entry marked hidden, system or directory is found only when
@@ -116,104 +126,151 @@ bool wanted(uint8_t attrib, uint8_t mask) {
 
 } // namespace
 
-bool pattern_matches(const char* pattern, const char* name) {
-    // Every name matches "*.*", with a dot or (below) without one.
-    if (std::strcmp(pattern, "*.*") == 0) return true;
-    // A star and a plain tail ("*.ch", the usual pattern) asks only how the
-    // name ends: no need to try the star at every place.
-    if (pattern[0] == '*' && !std::strpbrk(pattern + 1, "*?")) {
-        const size_t tail = std::strlen(pattern + 1), length = std::strlen(name);
-        if (length < tail) return false;
-        for (size_t i = 0; i < tail; ++i)
-            if (!same_letter(pattern[1 + i], name[length - tail + i])) return false;
+NamePattern::NamePattern(std::string pattern) : pattern_(std::move(pattern)) {
+    const size_t len = pattern_.size();
+    if (pattern_ == "*.*") {
+        // Every name matches "*.*", with a dot or without one.
+        kind_ = Kind::everything;
+    } else if (len > 0 && pattern_[0] == '*' &&
+               pattern_.find_first_of("*?", 1) == std::string::npos) {
+        // A star and a plain tail ("*.ch", the usual pattern) asks only how
+        // the name ends: no need to try the star at every place.
+        kind_ = Kind::tail;
+        tail_ = pattern_.substr(1);
+    } else {
+        kind_ = Kind::general;
+        // "NAME.*" also finds "NAME" without an extension.
+        if (len >= 2 && pattern_.ends_with(".*")) stem_ = pattern_.substr(0, len - 2);
+    }
+}
+
+bool NamePattern::matches(std::string_view name) const {
+    switch (kind_) {
+    case Kind::everything:
+        return true;
+    case Kind::tail: {
+        if (name.size() < tail_.size()) return false;
+        const std::string_view end = name.substr(name.size() - tail_.size());
+        for (size_t i = 0; i < tail_.size(); ++i)
+            if (!same_letter(tail_[i], end[i])) return false;
         return true;
     }
-    if (glob(pattern, name)) return true;
-    // "NAME.*" also finds "NAME" without an extension, so "*.*" finds all.
-    const size_t len = std::strlen(pattern);
-    if (len >= 2 && std::strcmp(pattern + len - 2, ".*") == 0 && !std::strchr(name, '.')) {
-        const std::string stem(pattern, len - 2);
-        return glob(stem.c_str(), name);
+    case Kind::general:
+        break;
     }
-    return false;
+    if (glob(pattern_, name)) return true;
+    return !stem_.empty() && name.find('.') == std::string_view::npos && glob(stem_, name);
 }
 
 struct Finder::Impl {
     std::vector<FindData> found; // found already, handed out from `next`
     size_t next = 0;
-    // A search by names only goes on reading the directory as it is asked.
-    DIR* dir = nullptr;
-    std::string name_pattern;
+    // A search by names only goes on reading the directory as it is asked,
+    // as many entries a call as the buffer holds.
+    int dir = -1;
+    std::vector<char> entries;
+    size_t at = 0, filled = 0;
+    NamePattern pattern{""};
     uint8_t mask = 0;
 
     ~Impl() { close(); }
     void close() {
-        if (dir) closedir(dir);
-        dir = nullptr;
+        if (dir >= 0) ::close(dir);
+        dir = -1;
+        at = filled = 0;
     }
-    // The next entry of the open directory that the search wants.
-    bool read(FindData& entry, bool details) {
-        while (dir) {
-            const dirent* e = readdir(dir);
-            if (!e) {
+    // The next entry of the open directory that the search wants; its name
+    // stays in the buffer.
+    bool read(FoundName& entry) {
+        constexpr size_t name_at = offsetof(dirent64, d_name);
+        while (dir >= 0) {
+            if (at == filled) {
+                const ssize_t got = getdents64(dir, entries.data(), entries.size());
+                if (got <= 0) {
+                    close();
+                    break;
+                }
+                at = 0;
+                filled = size_t(got);
+            }
+            const auto* e = reinterpret_cast<const dirent64*>(entries.data() + at);
+            // The kernel's records; one that does not fit, or a name
+            // without its end, ends the search.
+            if (filled - at < name_at || e->d_reclen <= name_at || e->d_reclen > filled - at) {
                 close();
                 break;
             }
-            const char* name = e->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if (!pattern_matches(name_pattern.c_str(), name)) continue;
-            if (describe(dirfd(dir), name, e->d_type, details, entry) && wanted(entry.attrib, mask))
+            const size_t room = e->d_reclen - name_at;
+            const std::string_view name(e->d_name, strnlen(e->d_name, room));
+            if (name.size() == room) {
+                close();
+                break;
+            }
+            at += e->d_reclen;
+            if (name == "." || name == ".." || !pattern.matches(name)) continue;
+            uint8_t attrib = name_bits(name);
+            if (add_kind(dir, e->d_name, e->d_type, attrib) && wanted(attrib, mask)) {
+                entry = FoundName{name, attrib};
                 return true;
+            }
         }
         return false;
     }
+    // Opens the directory of `pattern`'s search and puts ".." first where
+    // it belongs; false when the directory cannot be read.
+    bool start(const char* pattern, uint8_t attrib_mask, bool details);
 };
 
-Finder::Finder() : impl_(std::make_unique<Impl>()) {}
-Finder::~Finder() = default;
-
-bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found, FindDetail detail) {
-    Impl& impl = *impl_;
-    impl.close();
-    impl.found.clear();
-    impl.next = 0;
-    const char* slash = std::strrchr(pattern, '/');
-    std::string dir = ".";
-    const char* name_pattern = pattern;
+bool Finder::Impl::start(const char* search, uint8_t attrib_mask, bool details) {
+    close();
+    found.clear();
+    next = 0;
+    const char* slash = std::strrchr(search, '/');
+    std::string dir_name = ".";
+    const char* name_pattern = search;
     if (slash) {
-        dir = slash == pattern ? "/" : std::string(pattern, slash);
+        dir_name = slash == search ? "/" : std::string(search, slash);
         name_pattern = slash + 1;
     }
     if (*name_pattern == '\0') return false;
 
-    if (detail::retrying(FileOp::open, detail::Device::file, dir, [&] {
-            impl.dir = opendir(dir.c_str());
-            return impl.dir ? 0 : -1;
-        }) != 0)
+    if (detail::retrying(FileOp::open, detail::Device::file, dir_name, [&] {
+            dir = ::open(dir_name.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            return dir;
+        }) < 0)
         return false;
-    impl.name_pattern = name_pattern;
-    impl.mask = attrib_mask;
-    const bool details = detail == FindDetail::full;
+    // 64 KiB take some two thousand entries: a long directory is read in
+    // few calls.
+    entries.resize(64 * 1024);
+    pattern = NamePattern(name_pattern);
+    mask = attrib_mask;
 
     // ".." leads up from any directory but the root; DOS lists it first.
-    char* real = realpath(dir.c_str(), nullptr);
+    char* real = realpath(dir_name.c_str(), nullptr);
     const bool root = real && std::strcmp(real, "/") == 0;
     std::free(real);
-    FindData up;
-    if (!root && (attrib_mask & attr_directory) && pattern_matches(name_pattern, "..") &&
-        describe(dirfd(impl.dir), "..", DT_DIR, details, up))
-        impl.found.push_back(std::move(up));
+    FindData up{"..", attr_directory};
+    if (!root && (attrib_mask & attr_directory) && pattern.matches("..") &&
+        (!details || add_details_at(dir, up)))
+        found.push_back(std::move(up));
+    return true;
+}
 
-    if (details) {
-        std::vector<FindData> entries;
-        for (FindData entry; impl.read(entry, true);)
-            entries.push_back(std::move(entry));
-        std::sort(entries.begin(), entries.end(),
-                  [](const FindData& a, const FindData& b) { return a.name < b.name; });
-        for (auto& e : entries)
-            impl.found.push_back(std::move(e));
+Finder::Finder() : impl_(std::make_unique<Impl>()) {}
+Finder::~Finder() = default;
+
+bool Finder::first(const char* pattern, uint8_t attrib_mask, FindData& found) {
+    Impl& impl = *impl_;
+    if (!impl.start(pattern, attrib_mask, true)) return false;
+    std::vector<FindData> entries;
+    for (FoundName entry; impl.read(entry);) {
+        FindData whole{std::string(entry.name), entry.attrib};
+        if (add_details_at(impl.dir, whole)) entries.push_back(std::move(whole));
     }
+    std::sort(entries.begin(), entries.end(),
+              [](const FindData& a, const FindData& b) { return a.name < b.name; });
+    for (auto& e : entries)
+        impl.found.push_back(std::move(e));
     return next(found);
 }
 
@@ -224,16 +281,26 @@ bool Finder::next(FindData& found) {
         return true;
     }
     // A full search has read its directory whole and closed it already.
-    return impl.read(found, false);
+    return false;
+}
+
+bool Finder::first(const char* pattern, uint8_t attrib_mask, FoundName& found) {
+    return impl_->start(pattern, attrib_mask, false) && next(found);
+}
+
+bool Finder::next(FoundName& found) {
+    Impl& impl = *impl_;
+    if (impl.next < impl.found.size()) {
+        const FindData& kept = impl.found[impl.next++];
+        found = FoundName{kept.name, kept.attrib};
+        return true;
+    }
+    return impl.read(found);
 }
 
 bool add_details(const char* path, FindData& found) {
     struct stat st {};
-    if (stat(path, &st) != 0) return false;
-    if (S_ISDIR(st.st_mode) != ((found.attrib & attr_directory) != 0)) return false;
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
-    add_details(st, found);
-    return true;
+    return stat(path, &st) == 0 && add_details(st, found);
 }
 
 } // namespace platform

@@ -5,22 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> names(const char* pattern, uint8_t mask,
-                               platform::FindDetail detail = platform::FindDetail::full) {
+// `Found` is FindData for a full search, FoundName for one by names only.
+template <class Found = platform::FindData>
+std::vector<std::string> names(const char* pattern, uint8_t mask) {
     platform::Finder finder;
-    platform::FindData found;
+    Found found;
     std::vector<std::string> list;
-    for (bool more = finder.first(pattern, mask, found, detail); more; more = finder.next(found))
-        list.push_back(found.name);
+    for (bool more = finder.first(pattern, mask, found); more; more = finder.next(found))
+        list.push_back(std::string(found.name));
     return list;
 }
 
@@ -65,7 +68,7 @@ TEST_F(Find, PatternsAndAttributeMask) {
         EXPECT_EQ(names(c.pattern, c.mask), c.expected);
         // By names only: the same entries, ".." first and the rest in the
         // directory's own order.
-        V by_names = names(c.pattern, c.mask, platform::FindDetail::names);
+        V by_names = names<platform::FoundName>(c.pattern, c.mask);
         std::sort(by_names.begin() + (by_names.empty() || by_names[0] != ".." ? 0 : 1),
                   by_names.end());
         EXPECT_EQ(by_names, c.expected);
@@ -73,20 +76,36 @@ TEST_F(Find, PatternsAndAttributeMask) {
 }
 
 TEST_F(Find, ASearchByNamesLeavesTheDetailsAndCanStartAgainMidway) {
-    const auto names_only = platform::FindDetail::names;
     platform::Finder finder;
-    platform::FindData found;
-    ASSERT_TRUE(finder.first("*.ch", 0, found, names_only));
-    EXPECT_EQ(found.size, 0u);
-    EXPECT_EQ(found.wr_date, 0);
+    platform::FoundName found;
+    ASSERT_TRUE(finder.first("*.ch", 0, found));
     // A new search before the first has ended.
-    ASSERT_TRUE(finder.first("B.CH", 0, found, names_only));
+    ASSERT_TRUE(finder.first("B.CH", 0, found));
     EXPECT_EQ(found.name, "b.ch");
+    EXPECT_EQ(found.attrib, 0);
     EXPECT_FALSE(finder.next(found));
     EXPECT_FALSE(finder.next(found));
-    ASSERT_TRUE(platform::add_details("b.ch", found));
-    EXPECT_EQ(found.size, 1u);
-    EXPECT_NE(found.wr_date, 0);
+    platform::FindData whole{"b.ch", 0};
+    ASSERT_TRUE(platform::add_details("b.ch", whole));
+    EXPECT_EQ(whole.size, 1u);
+    EXPECT_NE(whole.wr_date, 0);
+}
+
+// The directory is read many entries a call: one whose entries take
+// several reads is found whole, each name once, by either search.
+TEST_F(Find, ADirectoryOfManyReadsIsFoundWhole) {
+    std::vector<std::string> expected{"RADIO1.CH", "b.ch"};
+    for (int i = 0; i < 3000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "a_name_long_enough_to_fill_reads_%04d.ch", i);
+        ASSERT_EQ(close(open(name, O_CREAT | O_EXCL | O_WRONLY, 0644)), 0);
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names("*.ch", 0), expected);
+    auto by_names = names<platform::FoundName>("*.ch", 0);
+    std::sort(by_names.begin(), by_names.end());
+    EXPECT_EQ(by_names, expected);
 }
 
 TEST_F(Find, EntryCarriesAttributeSizeAndPackedLocalTime) {
@@ -142,7 +161,7 @@ TEST(PatternMatches, DosRules) {
         {"*.ch", "a.ch.bak", false},  {"*.c?", "a.ch", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::pattern_matches(c.pattern, c.name), c.matches)
+        EXPECT_EQ(platform::NamePattern(c.pattern).matches(c.name), c.matches)
             << c.pattern << " " << c.name;
 }
 

@@ -416,14 +416,16 @@ TEST_F(Selector, TheFirst999EntriesDirectoriesFirstLongNamesLeftOut) {
 TEST_F(Selector, ABoundedListKeepsTheFirstInTheListsOrder) {
     for (const char* d : {"zeta", "-a", "Alpha", "0dir", "!", ".hidden", "sub"})
         make_dir(d);
-    for (const char* f : {"b.ch", "A.CH", "\xC3\x84.ch", "z.ch", "notes.txt", "0.ch"})
+    // Two names alike in their first eight bytes, the shorter one last.
+    for (const char* f : {"b.ch", "A.CH", "\xC3\x84.ch", "z.ch", "notes.txt", "0.ch",
+                          "prefix__2.ch", "prefix__10.ch"})
         touch(f);
     touch(std::string(80, 'l') + ".ch");
     test::spit(dir.file("sub/in.ch"), "x");
     test::spit(dir.file("sub/another.ch"), "x");
     using V = std::vector<std::string>;
     const V dirs{"!", "-a", "..", "0dir", "Alpha", "sub", "zeta"};
-    const V files{"0.ch", "A.CH", "b.ch", "z.ch", "\xC3\x84.ch"};
+    const V files{"0.ch", "A.CH", "b.ch", "prefix__10.ch", "prefix__2.ch", "z.ch", "\xC3\x84.ch"};
     const auto first = [&](size_t n, const V& file_names) {
         V all = dirs;
         all.insert(all.end(), file_names.begin(), file_names.end());
@@ -435,8 +437,9 @@ TEST_F(Selector, ABoundedListKeepsTheFirstInTheListsOrder) {
         int limit;
         V expected;
     } cases[] = {
-        {"*.ch", 999, first(12, files)},
-        {"*.ch", 12, first(12, files)},
+        {"*.ch", 999, first(14, files)},
+        {"*.ch", 14, first(14, files)},
+        {"*.ch", 11, first(11, files)},
         {"*.ch", 9, first(9, files)},
         {"*.ch", 7, first(7, files)}, // the directories crowd out every file
         {"*.ch", 3, first(3, files)},
@@ -451,7 +454,7 @@ TEST_F(Selector, ABoundedListKeepsTheFirstInTheListsOrder) {
         list.read(c.pattern, platform::attr_directory, c.limit);
         EXPECT_EQ(names_of(list), c.expected);
         EXPECT_EQ(list.count, int(c.expected.size()));
-        const int listable = std::strchr(c.pattern, '/') ? 9 : 12;
+        const int listable = std::strchr(c.pattern, '/') ? 9 : 14;
         EXPECT_EQ(list.not_listed, listable - int(c.expected.size()));
         EXPECT_EQ(list.too_long, std::strchr(c.pattern, '/') ? 0 : 1);
         for (const DirEntry& e : list.entry)
