@@ -91,7 +91,7 @@ std::span<const Command> command_table() {
          {Kind::tag}},
         {"doctor",
          run_doctor,
-         {{"[--port DEV] [--root DIR]", "every serial device and what stops a transfer"}},
+         {{"[--port DEV] [--root DIR]", "every serial port and what stops a transfer"}},
          {{"--port", Kind::device}, {"--loopback"}, {"--root", Kind::directory}, {"--json"}},
          {}},
         {"wire",

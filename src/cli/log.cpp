@@ -14,7 +14,8 @@
 namespace {
 
 constexpr const char* help_text =
-    "usage: rq540 log [--radio TAG] [--since DATE] [--until DATE] [--failed] [--json]\n"
+    "usage: rq540 log [--radio TAG] [--since DATE] [--until DATE] [--failed]\n"
+    "                 [--json]\n"
     "       rq540 log --check [--json]\n"
     "\n"
     "Lists the transfers of the ledger, oldest first, one line each: the number\n"

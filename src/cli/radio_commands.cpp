@@ -31,8 +31,8 @@
 namespace {
 
 constexpr const char* read_help =
-    "usage: rq540 read --port DEV -o FILE.ch [--radio TAG] [--split MHZ] [--wait SECONDS]\n"
-    "                  [--force] [--json]\n"
+    "usage: rq540 read --port DEV -o FILE.ch [--radio TAG] [--split MHZ]\n"
+    "                  [--wait SECONDS] [--force] [--json]\n"
     "\n"
     "Reads the radio's memory image over the cloning lead on DEV, as RADIO, UPLOAD\n"
     "does: set the radio up for sending first, run the command, then move the\n"

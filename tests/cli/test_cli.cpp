@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -33,7 +34,9 @@ TEST_F(CommandLine, StatusAndMessageOfEachMistake) {
         {{"export-csv", "plan.ch", "plan.ch"},
          exit_usage,
          "rq540 export-csv: give one data file, or -d DIR and data files"},
-        {{"export-csv", "--force", "plan.ch"}, exit_usage, "rq540 export-csv: --force goes with -d"},
+        {{"export-csv", "--force", "plan.ch"},
+         exit_usage,
+         "rq540 export-csv: --force goes with -d"},
         {{"export-csv", "-d", "plan.ch", "plan.ch"},
          exit_file,
          "rq540 export-csv: plan.ch is not a directory"},
@@ -121,6 +124,20 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(r.status, exit_ok);
         EXPECT_THAT(r.out, StartsWith(c.first_line));
         EXPECT_THAT(r.out, HasSubstr("Exit status"));
+    }
+}
+
+// Every line of the tool's help and of each command's fits a terminal of 80
+// columns without wrapping.
+TEST_F(CommandLine, EveryHelpLineFitsEightyColumns) {
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    for (const Command& command : command_table())
+        helps.push_back({std::string(command.name), "--help"});
+    for (const auto& args : helps) {
+        SCOPED_TRACE(args[0]);
+        std::istringstream text(run(args).out);
+        for (std::string line; std::getline(text, line);)
+            EXPECT_LE(line.size(), 79u) << line;
     }
 }
 
