@@ -38,6 +38,7 @@ coproc FLEET {
 fleet_pid=$FLEET_PID
 while IFS= read -r line <&"${FLEET[0]}"; do
   case $line in
+  *"into receiving mode, then type Enter") echo >&"${FLEET[1]}" ;;
   *"into receiving mode, then type "*) echo "${line##* }" >&"${FLEET[1]}" ;;
   esac
 done

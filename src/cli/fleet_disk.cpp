@@ -1,21 +1,27 @@
 #include "cli/fleet_disk.h"
 
-FleetDisk::FleetDisk() : thread_([this] { serve(); }) {}
+#include <algorithm>
+
+FleetDisk::FleetDisk(int threads) {
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        threads_.emplace_back([this] { serve(); });
+}
 
 FleetDisk::~FleetDisk() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    given_.notify_one();
-    thread_.join();
+    given_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
 }
 
-void FleetDisk::post(std::function<void()> work, std::function<void()> then) {
+void FleetDisk::post(int queue, std::function<void()> work, std::function<void()> then) {
     ++unfinished_;
     {
         const std::lock_guard lock(mutex_);
-        todo_.push_back({std::move(work), std::move(then)});
+        todo_.push_back({queue, std::move(work), std::move(then)});
     }
     given_.notify_one();
 }
@@ -42,21 +48,31 @@ void FleetDisk::drain() {
     }
 }
 
+std::deque<FleetDisk::Job>::iterator FleetDisk::runnable() {
+    // Scanning from the front, the first job met of a queue is its oldest.
+    return std::find_if(todo_.begin(), todo_.end(),
+                        [this](const Job& job) { return !running_.count(job.queue); });
+}
+
 void FleetDisk::serve() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            given_.wait(lock, [this] { return stopping_ || !todo_.empty(); });
-            if (todo_.empty()) return;
-            job = std::move(todo_.front());
-            todo_.pop_front();
-        }
+        auto next = todo_.end();
+        given_.wait(lock, [&] {
+            next = runnable();
+            return next != todo_.end() || (stopping_ && todo_.empty());
+        });
+        if (next == todo_.end()) return;
+        Job job = std::move(*next);
+        todo_.erase(next);
+        running_.insert(job.queue);
+        lock.unlock();
         job.work();
-        {
-            const std::lock_guard lock(mutex_);
-            finished_.push_back(std::move(job));
-        }
+        lock.lock();
+        running_.erase(job.queue);
+        finished_.push_back(std::move(job));
+        // Another thread may wait for this queue's next job.
+        given_.notify_all();
         done_.notify_all();
     }
 }

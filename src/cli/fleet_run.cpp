@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* me = "fleet";
 constexpr int64_t disk_look_us = 1'000;
+// Enough for the syncs of many lanes to overlap.
+constexpr int disk_threads = 8;
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -115,7 +117,8 @@ FleetRun::FleetRun(Reply& reply, const Roster& roster, const std::vector<std::st
                    const Wait& wait, bool ask_tag)
     : reply_(reply), io_(reply.io()), roster_(roster), wait_(wait), ask_tag_(ask_tag),
       live_(io_.err, io_.err_is_terminal && !io_.line_an_event,
-            io_.in_fd >= 0 && ::isatty(io_.in_fd)) {
+            io_.in_fd >= 0 && ::isatty(io_.in_fd)),
+      disk_(std::min(int(devices.size()), disk_threads)) {
     for (size_t i = 0; i < devices.size(); ++i)
         lanes_.push_back(std::make_unique<Lane>(*this, int(i) + 1, devices[i]));
     for (const RosterRow& row : roster_.rows)
@@ -141,7 +144,7 @@ void FleetRun::to_disk(Lane& lane, std::function<void(Io&)> work, std::function<
     ++lane.jobs;
     auto said = std::make_shared<std::ostringstream>();
     disk_.post(
-        [work = std::move(work), said] {
+        lane.number, [work = std::move(work), said] {
             std::ostringstream out;
             Io own{.out = out, .err = *said};
             work(own);
@@ -158,6 +161,7 @@ void FleetRun::to_disk(Lane& lane, std::function<void(Io&)> work, std::function<
 }
 
 bool FleetRun::record_begun(Io& io, Lane& lane, const char* action, const RosterRow* row) {
+    const std::lock_guard one_at_a_time(ledger_mutex_);
     lane.disk.open = records_.begin(io, lane.device, row ? row->tag : "", roster_.path, action,
                                     row ? row->plan : "", row ? row->plan_sha256 : "",
                                     lane.disk.begun);
@@ -170,6 +174,7 @@ bool FleetRun::record_end(Io& io, Lane& lane, const std::string& tag, const char
     if (!lane.disk.open) return true;
     lane.disk.open = false;
     Record begun = lane.disk.begun;
+    const std::lock_guard one_at_a_time(ledger_mutex_);
     if (!tag.empty()) begun.tag = tag;
     return records_.end(io, begun, outcome, reason, image, backup);
 }
