@@ -100,7 +100,7 @@ bool FleetRecords::begin(Io& io, const std::string& device, const std::string& t
     label.file = file;
     begun = begun_record(label);
     begun.file_sha256 = file_sha256;
-    if (const std::string why = ledger_->append(begun); !why.empty()) {
+    if (const std::string why = append(begun); !why.empty()) {
         complain(io, me) << "the ledger " << platform::printable(path_)
                          << " cannot be written: " << platform::printable(why) << "\n";
         return false;
@@ -115,7 +115,7 @@ bool FleetRecords::end(Io& io, const Record& begun, const char* outcome, const s
     result.reason = reason;
     result.image.assign(image.begin(), image.end());
     result.backup = backup;
-    if (const std::string why = ledger_->append(result); !why.empty()) {
+    if (const std::string why = append(result); !why.empty()) {
         complain(io, me) << "the ledger's record of how the " << begun.action << " of "
                          << begun.tag << " ended is missing: " << platform::printable(path_)
                          << ": " << platform::printable(why) << "; record " << begun.id
@@ -123,6 +123,35 @@ bool FleetRecords::end(Io& io, const Record& begun, const char* outcome, const s
         return false;
     }
     return true;
+}
+
+std::string FleetRecords::append(Record& record) {
+    std::unique_lock lock(mutex_);
+    Waiting mine;
+    mine.record = &record;
+    waiting_.push_back(&mine);
+    while (!mine.written) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        writing_ = true;
+        std::vector<Waiting*> batch;
+        batch.swap(waiting_);
+        lock.unlock();
+        std::vector<Record*> records;
+        for (Waiting* w : batch)
+            records.push_back(w->record);
+        const std::string why = ledger_->append_all(records);
+        lock.lock();
+        for (Waiting* w : batch) {
+            w->written = true;
+            w->why = why;
+        }
+        writing_ = false;
+        written_.notify_all();
+    }
+    return mine.why;
 }
 
 bool read_fleet_records(Io& io, std::vector<Record>& records) {

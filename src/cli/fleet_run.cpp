@@ -20,7 +20,7 @@ namespace {
 constexpr const char* me = "fleet";
 constexpr int64_t disk_look_us = 1'000;
 // Enough for the syncs of many lanes to overlap.
-constexpr int disk_threads = 8;
+constexpr int disk_threads = 32;
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -161,7 +161,6 @@ void FleetRun::to_disk(Lane& lane, std::function<void(Io&)> work, std::function<
 }
 
 bool FleetRun::record_begun(Io& io, Lane& lane, const char* action, const RosterRow* row) {
-    const std::lock_guard one_at_a_time(ledger_mutex_);
     lane.disk.open = records_.begin(io, lane.device, row ? row->tag : "", roster_.path, action,
                                     row ? row->plan : "", row ? row->plan_sha256 : "",
                                     lane.disk.begun);
@@ -174,7 +173,6 @@ bool FleetRun::record_end(Io& io, Lane& lane, const std::string& tag, const char
     if (!lane.disk.open) return true;
     lane.disk.open = false;
     Record begun = lane.disk.begun;
-    const std::lock_guard one_at_a_time(ledger_mutex_);
     if (!tag.empty()) begun.tag = tag;
     return records_.end(io, begun, outcome, reason, image, backup);
 }

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -95,6 +94,5 @@ class FleetRun {
     int radios_ = 0;          // radios written and read back, retries not counted again
     int64_t radio_us_ = 0;    // their time, from the radio's image to its verdict
     LiveLines live_;          // a line a lane on a terminal, wiped before other text
-    std::mutex ledger_mutex_; // the disk threads' turns at records_
     FleetDisk disk_;          // last: its threads end before what their work touches goes
 };
