@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/ledger_hook.h"
 #include "ledger/transfer.h"
 #include "platform/printable.h"
 
@@ -160,19 +161,7 @@ bool read_fleet_records(Io& io, std::vector<Record>& records) {
         complain(io, me) << "the ledger is off (TAVO_LEDGER=off): no radio is known to be done\n";
         return false;
     }
-    if (place.path.empty()) {
-        complain(io, me) << "no home directory to find the ledger in (HOME and XDG_DATA_HOME "
-                            "are unset); TAVO_LEDGER names it\n";
-        return false;
-    }
-    if (!path_exists(place.path)) return true;
-    std::string why;
-    const auto ledger = Ledger::open_existing(place.path, why);
-    if (ledger) why = ledger->read_all(records);
-    if (!ledger || !why.empty()) {
-        complain(io, me) << "the ledger " << platform::printable(place.path)
-                         << " cannot be read: " << platform::printable(why) << "\n";
-        return false;
-    }
-    return true;
+    // Unlike for log and receipt, a ledger not yet made is one without records.
+    if (!place.path.empty() && !path_exists(place.path)) return true;
+    return read_ledger_at(io, me, place, records);
 }
