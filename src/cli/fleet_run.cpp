@@ -384,8 +384,10 @@ void FleetRun::confirmed(Lane& lane) {
                    as = label(lane)](Io& io) {
         lane.disk.backup = back_up(io, me, image, split, "write", as);
     });
+    // The lane may have stopped meanwhile, its read unrecorded.
     begin(lane, action_write, [this, &lane] {
-        failed(lane, "no record of the write could be made; nothing was sent");
+        if (lane.stage == Lane::Stage::writing)
+            failed(lane, "no record of the write could be made; nothing was sent");
     });
     live();
 }
@@ -404,6 +406,7 @@ void FleetRun::written(Lane& lane) {
         },
         [this, &lane, kept, recorded] {
             if (!*kept) record_missing_ = true;
+            if (lane.stage != Lane::Stage::reading_back) return;
             event(&lane, "written", "written");
             if (!*recorded)
                 failed(lane, "no record of the read-back could be made; it is not verified");
