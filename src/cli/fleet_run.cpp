@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* me = "fleet";
-constexpr int64_t disk_look_us = 1'000;
+constexpr int64_t disk_look_us = 1'000; // how often the loop looks for disk work done
 // Enough for the syncs of many lanes to overlap.
 constexpr int disk_threads = 32;
 
@@ -93,8 +93,8 @@ struct Lane final : TransferObserver {
     std::optional<int64_t> deadline_us;
     int bytes = 0;
     std::string last; // the last result, for the live line
-    // Touched by the disk's thread alone: the ledger's record of the
-    // transfer in progress, and the backup of the image being written.
+    // Touched by the lane's disk work alone, one job at a time: the ledger's
+    // record of the transfer in progress, and the backup of the image written.
     struct OnDisk {
         Record begun;
         bool open = false;
