@@ -36,11 +36,12 @@ coproc FLEET {
   times >"$scratch/times"
 }
 fleet_pid=$FLEET_PID
-while IFS= read -r line <&"${FLEET[0]}"; do
-  case $line in
-  *"into receiving mode, then type "*) echo "${line##* }" >&"${FLEET[1]}" ;;
-  esac
-done
+# The operator reads the prompts as they come, a buffer at a time (a shell's
+# read takes a byte at a time, slower than 64 lanes prompt).
+perl -e '$| = 1;
+  while (<STDIN>) {
+    print $1 eq "Enter" ? "\n" : "$1\n" if /into receiving mode, then type (\S+)$/;
+  }' <&"${FLEET[0]}" >&"${FLEET[1]}"
 wait "$fleet_pid" 2>/dev/null || true
 end=$(date +%s%N)
 for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done

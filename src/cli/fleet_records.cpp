@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/data_file.h"
+#include "cli/ledger_hook.h"
 #include "ledger/transfer_records.h"
 #include "text/printable.h"
 
@@ -25,7 +26,7 @@ bool same_plan(const std::vector<uint8_t>& recorded, const Image& image) {
 RosterState roster_state(const std::vector<Record>& records, const Roster& roster) {
     RosterState state;
     std::map<std::string, std::string> written_on; // tag -> device of its last good write
-    std::map<int64_t, const Record*> begun_writes;  // writes and read-backs, until ended
+    std::map<int64_t, const Record*> begun_writes; // writes and read-backs, until ended
     for (const Record& r : records) {
         if (r.roster != roster.path || r.tag.empty()) continue;
         const RosterRow* row = roster.find(r.tag);
@@ -81,8 +82,7 @@ bool FleetRecords::open(Io& io, std::vector<Record>& records) {
     if (ledger_) why = ledger_->read_all(records);
     if (ledger_ && why.empty()) return true;
     complain(io, me) << "the ledger " << printable(path_)
-                     << " cannot be written: " << printable(why)
-                     << "; nothing was transferred\n";
+                     << " cannot be written: " << printable(why) << "; nothing was transferred\n";
     ledger_.reset();
     return false;
 }
@@ -100,7 +100,7 @@ bool FleetRecords::begin(Io& io, const std::string& device, const std::string& t
     label.file = file;
     begun = begun_record(label);
     begun.file_sha256 = file_sha256;
-    if (const std::string why = ledger_->append(begun); !why.empty()) {
+    if (const std::string why = append(begun); !why.empty()) {
         complain(io, me) << "the ledger " << printable(path_)
                          << " cannot be written: " << printable(why) << "\n";
         return false;
@@ -115,14 +115,42 @@ bool FleetRecords::end(Io& io, const Record& begun, const char* outcome, const s
     result.reason = reason;
     result.image.assign(image.begin(), image.end());
     result.backup = backup;
-    if (const std::string why = ledger_->append(result); !why.empty()) {
-        complain(io, me) << "the ledger's record of how the " << begun.action << " of "
-                         << begun.tag << " ended is missing: " << printable(path_)
-                         << ": " << printable(why) << "; record " << begun.id
-                         << " shows it unfinished\n";
+    if (const std::string why = append(result); !why.empty()) {
+        complain(io, me) << "the ledger's record of how the " << begun.action << " of " << begun.tag
+                         << " ended is missing: " << printable(path_) << ": " << printable(why)
+                         << "; record " << begun.id << " shows it unfinished\n";
         return false;
     }
     return true;
+}
+
+std::string FleetRecords::append(Record& record) {
+    std::unique_lock lock(mutex_);
+    Waiting mine;
+    mine.record = &record;
+    waiting_.push_back(&mine);
+    while (!mine.written) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        writing_ = true;
+        std::vector<Waiting*> batch;
+        batch.swap(waiting_);
+        lock.unlock();
+        std::vector<Record*> records;
+        for (Waiting* w : batch)
+            records.push_back(w->record);
+        const std::string why = ledger_->append_all(records);
+        lock.lock();
+        for (Waiting* w : batch) {
+            w->written = true;
+            w->why = why;
+        }
+        writing_ = false;
+        written_.notify_all();
+    }
+    return mine.why;
 }
 
 bool read_fleet_records(Io& io, std::vector<Record>& records) {
@@ -131,19 +159,7 @@ bool read_fleet_records(Io& io, std::vector<Record>& records) {
         complain(io, me) << "the ledger is off (TAVO_LEDGER=off): no radio is known to be done\n";
         return false;
     }
-    if (place.path.empty()) {
-        complain(io, me) << "no home directory to find the ledger in (HOME and XDG_DATA_HOME "
-                            "are unset); TAVO_LEDGER names it\n";
-        return false;
-    }
-    if (!path_exists(place.path)) return true;
-    std::string why;
-    const auto ledger = Ledger::open_existing(place.path, why);
-    if (ledger) why = ledger->read_all(records);
-    if (!ledger || !why.empty()) {
-        complain(io, me) << "the ledger " << printable(place.path)
-                         << " cannot be read: " << printable(why) << "\n";
-        return false;
-    }
-    return true;
+    // Unlike for log and receipt, a ledger not yet made is one without records.
+    if (!place.path.empty() && !path_exists(place.path)) return true;
+    return read_ledger_at(io, me, place, records);
 }

@@ -7,9 +7,11 @@
 #include "cli/roster.h"
 #include "ledger/ledger.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -44,10 +46,24 @@ class FleetRecords {
     // Its result; false, said, when the record is missing.
     bool end(Io& io, const Record& begun, const char* outcome, const std::string& reason,
              std::span<const uint8_t> image, const std::string& backup);
+    // begin and end may be called from several threads at once.
 
   private:
+    // Appends `record`. While one transaction is written, the records given
+    // meanwhile wait and go together into the next, one sync for them all.
+    std::string append(Record& record);
+
+    struct Waiting {
+        Record* record = nullptr;
+        bool written = false;
+        std::string why;
+    };
     std::string path_;
     std::unique_ptr<Ledger> ledger_;
+    std::mutex mutex_;
+    std::condition_variable written_;
+    std::vector<Waiting*> waiting_;
+    bool writing_ = false;
 };
 
 // The ledger's records to read, for --status; false, said, when there is

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr const char* me = "fleet";
+constexpr int64_t disk_look_us = 1'000; // how often the loop looks for disk work done
+// Enough for the syncs of many lanes to overlap.
+constexpr int disk_threads = 32;
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -89,10 +92,15 @@ struct Lane final : TransferObserver {
     int64_t radio_start_us = 0;
     std::optional<int64_t> deadline_us;
     int bytes = 0;
-    std::string last;   // the last result, for the live line
-    std::string backup; // of the transfer in progress
-    Record begun;     // the ledger's record of the transfer in progress
-    bool begun_open = false;
+    std::string last; // the last result, for the live line
+    // Touched by the lane's disk work alone, one job at a time: the ledger's
+    // record of the transfer in progress, and the backup of the image written.
+    struct OnDisk {
+        Record begun;
+        bool open = false;
+        std::string backup;
+    } disk;
+    int jobs = 0; // given to the disk, what follows not yet run
 };
 
 namespace {
@@ -109,7 +117,8 @@ FleetRun::FleetRun(Reply& reply, const Roster& roster, const std::vector<std::st
                    const Wait& wait, bool ask_tag)
     : reply_(reply), io_(reply.io()), roster_(roster), wait_(wait), ask_tag_(ask_tag),
       live_(io_.err, io_.err_is_terminal && !io_.line_an_event,
-            io_.in_fd >= 0 && ::isatty(io_.in_fd)) {
+            io_.in_fd >= 0 && ::isatty(io_.in_fd)),
+      disk_(std::min(int(devices.size()), disk_threads)) {
     for (size_t i = 0; i < devices.size(); ++i)
         lanes_.push_back(std::make_unique<Lane>(*this, int(i) + 1, devices[i]));
     for (const RosterRow& row : roster_.rows)
@@ -131,20 +140,67 @@ bool FleetRun::open_records(const std::optional<std::string>& again, bool readin
     return true;
 }
 
-bool FleetRun::begin(Lane& lane, const char* action, const std::string& tag) {
-    lane.begun_open = records_.begin(io_, lane.device, tag, roster_.path, action,
-                                     lane.row ? lane.row->plan : "",
-                                     lane.row ? lane.row->plan_sha256 : "", lane.begun);
-    return lane.begun_open;
+void FleetRun::to_disk(Lane& lane, std::function<void(Io&)> work, std::function<void()> then) {
+    ++lane.jobs;
+    auto said = std::make_shared<std::ostringstream>();
+    disk_.post(
+        lane.number,
+        [work = std::move(work), said] {
+            std::ostringstream out;
+            Io own{.out = out, .err = *said};
+            work(own);
+        },
+        [this, &lane, said, then = std::move(then)] {
+            --lane.jobs;
+            if (const std::string text = said->str(); !text.empty()) {
+                live_.wipe();
+                io_.err << text << std::flush;
+                live();
+            }
+            if (then) then();
+        });
+}
+
+bool FleetRun::record_begun(Io& io, Lane& lane, const char* action, const RosterRow* row) {
+    lane.disk.open =
+        records_.begin(io, lane.device, row ? row->tag : "", roster_.path, action,
+                       row ? row->plan : "", row ? row->plan_sha256 : "", lane.disk.begun);
+    return lane.disk.open;
+}
+
+bool FleetRun::record_end(Io& io, Lane& lane, const std::string& tag, const char* outcome,
+                          const std::string& reason, std::span<const uint8_t> image,
+                          const std::string& backup) {
+    if (!lane.disk.open) return true;
+    lane.disk.open = false;
+    Record begun = lane.disk.begun;
+    if (!tag.empty()) begun.tag = tag;
+    return records_.end(io, begun, outcome, reason, image, backup);
+}
+
+void FleetRun::begin(Lane& lane, const char* action, std::function<void()> refused) {
+    const RosterRow* row = lane.row;
+    auto made = std::make_shared<bool>(false);
+    to_disk(
+        lane,
+        [this, &lane, action, row, made](Io& io) { *made = record_begun(io, lane, action, row); },
+        [made, refused = std::move(refused)] {
+            if (!*made) refused();
+        });
 }
 
 void FleetRun::end(Lane& lane, const char* outcome, const std::string& reason,
-                   std::span<const uint8_t> image, const std::string& backup) {
-    if (!lane.begun_open) return;
-    lane.begun_open = false;
-    Record begun = lane.begun;
-    if (lane.row) begun.tag = lane.row->tag;
-    if (!records_.end(io_, begun, outcome, reason, image, backup)) record_missing_ = true;
+                   std::span<const uint8_t> image) {
+    const std::string tag = lane.row ? lane.row->tag : "";
+    auto kept = std::make_shared<bool>(true);
+    to_disk(
+        lane,
+        [this, &lane, tag, outcome, reason,
+         bytes = std::vector<uint8_t>(image.begin(), image.end()),
+         kept](Io& io) { *kept = record_end(io, lane, tag, outcome, reason, bytes, ""); },
+        [this, kept] {
+            if (!*kept) record_missing_ = true;
+        });
 }
 
 int FleetRun::status() {
@@ -193,13 +249,17 @@ void FleetRun::note(const std::string& text) {
 
 void FleetRun::prompt(const Lane& lane, const std::string& text) {
     live_.wipe();
-    io_.err << lane.name() << " (" << printable(lane.device)
-            << "): " << printable(text) << "\n"
+    io_.err << lane.name() << " (" << printable(lane.device) << "): " << printable(text) << "\n"
             << std::flush;
     live();
 }
 
 void FleetRun::event(const Lane* lane, const char* kind, const std::string& text, Json fields) {
+    event(lane, lane ? lane->row : nullptr, kind, text, std::move(fields));
+}
+
+void FleetRun::event(const Lane* lane, const RosterRow* row, const char* kind,
+                     const std::string& text, Json fields) {
     live_.wipe(); // stdout may be the same terminal
     if (reply_.json()) {
         Json obj = reply_.object();
@@ -207,13 +267,13 @@ void FleetRun::event(const Lane* lane, const char* kind, const std::string& text
         if (lane) {
             obj["lane"] = lane->number;
             put_text(obj, "port", lane->device);
-            if (lane->row) put_text(obj, "tag", lane->row->tag);
+            if (row) put_text(obj, "tag", row->tag);
         }
         obj["time_ms"] = platform::clock().ms_since_midnight();
         if (fields.is_object()) obj.update(fields);
         reply_.send(obj);
     } else {
-        if (lane) io_.out << lane->name() << (lane->row ? " " + lane->row->tag : "") << ": ";
+        if (lane) io_.out << lane->name() << (row ? " " + row->tag : "") << ": ";
         io_.out << printable(text) << "\n";
     }
     io_.out.flush();
@@ -224,7 +284,7 @@ void FleetRun::event(const Lane* lane, const char* kind, const std::string& text
 // nothing here, since every event has its own line.
 void FleetRun::live() {
     if (!live_.drawn()) return;
-    static constexpr const char* stages[] = {"idle",    "waiting", "tag?",    "confirm?",
+    static constexpr const char* stages[] = {"idle",    "waiting", "tag?",   "confirm?",
                                              "writing", "reading", "stopped"};
     std::vector<std::string> lines;
     for (const auto& lane : lanes_)
@@ -253,10 +313,10 @@ void FleetRun::start_waiting(Lane& lane) {
         tags_[*tag] = Tag::busy;
         lane.row = roster_.find(*tag);
     }
-    if (!begin(lane, action_read, lane.row ? lane.row->tag : "")) {
-        stop_lane(lane, "no record of the read could be made");
-        return;
-    }
+    begin(lane, action_read, [this, &lane] {
+        if (lane.stage != Lane::Stage::stopped)
+            stop_lane(lane, "no record of the read could be made");
+    });
     // No flush here: the port was cleared when it was set up, and a radio
     // that starts sending at once must not lose its first byte. A stray
     // byte shows as a damaged image, sent again.
@@ -277,23 +337,34 @@ void FleetRun::radio_came(Lane& lane) {
     lane.radio_start_us = platform::clock().now_us();
     if (lane.row) return take_tag(lane, lane.row->tag);
     lane.stage = Lane::Stage::tag;
-    prompt(lane, "the radio's image has come; type its tag (t " + std::to_string(lane.number) +
-                     " TAG)");
+    prompt(lane,
+           "the radio's image has come; type its tag (t " + std::to_string(lane.number) + " TAG)");
 }
 
 void FleetRun::take_tag(Lane& lane, const std::string& tag) {
     tags_[tag] = Tag::busy;
     lane.row = roster_.find(tag);
     const RadioPlan came = plan_of_image(lane.before);
-    const std::string backup = back_up(io_, me, lane.before, default_split(came.hardware.band), "read", label(lane));
-    Json fields = Json::object();
-    if (backup.empty())
-        fields["backup"] = nullptr;
-    else
-        put_text(fields, "backup", backup);
-    end(lane, outcome_done, "", lane.before, backup);
-    event(&lane, "read", "read, kept as " + (backup.empty() ? std::string("no backup") : backup),
-          fields);
+    auto backup = std::make_shared<std::string>();
+    auto kept = std::make_shared<bool>(true);
+    to_disk(
+        lane,
+        [this, &lane, before = lane.before, split = default_split(came.hardware.band),
+         as = label(lane), tag, backup, kept](Io& io) {
+            *backup = back_up(io, me, before, split, "read", as);
+            *kept = record_end(io, lane, tag, outcome_done, "", before, *backup);
+        },
+        [this, &lane, row = lane.row, backup, kept] {
+            if (!*kept) record_missing_ = true;
+            Json fields = Json::object();
+            if (backup->empty())
+                fields["backup"] = nullptr;
+            else
+                put_text(fields, "backup", *backup);
+            event(&lane, row, "read",
+                  "read, kept as " + (backup->empty() ? std::string("no backup") : *backup),
+                  fields);
+        });
     prompt(lane, "label this radio " + tag);
     const PlanDifferences changes = compare_plans(came, plan_of_image(lane.row->image));
     if (changes.differences.empty())
@@ -310,24 +381,37 @@ void FleetRun::take_tag(Lane& lane, const std::string& tag) {
 void FleetRun::confirmed(Lane& lane) {
     flush_port(lane.lead);
     lane.transfer = std::make_unique<ImageWrite>(lane.lead, lane, lane.row->image);
-    lane.backup = back_up(io_, me, lane.row->image, lane.row->split, "write", label(lane));
-    if (!begin(lane, action_write, lane.row->tag))
-        return failed(lane, "no record of the write could be made; nothing was sent");
     lane.stage = Lane::Stage::writing;
     lane.bytes = 0;
+    to_disk(lane, [&lane, image = lane.row->image, split = lane.row->split, as = label(lane)](
+                      Io& io) { lane.disk.backup = back_up(io, me, image, split, "write", as); });
+    // The lane may have stopped meanwhile, its read unrecorded.
+    begin(lane, action_write, [this, &lane] {
+        if (lane.stage == Lane::Stage::writing)
+            failed(lane, "no record of the write could be made; nothing was sent");
+    });
     live();
 }
 
 void FleetRun::written(Lane& lane) {
     if (static_cast<ImageWrite&>(*lane.transfer).result() != Sent::ok)
         return failed(lane, "NOT CONNECTED: the port could not send to the radio");
-    end(lane, outcome_done, "", lane.row->image, lane.backup);
-    // The read-back's begun record first, so that a run stopped from here on
-    // finds it unfinished.
-    const bool recorded = begin(lane, action_verify, lane.row->tag);
-    event(&lane, "written", "written");
-    if (!recorded)
-        return failed(lane, "no record of the read-back could be made; it is not verified");
+    // The read-back's begun record with the write's result, so that a run
+    // stopped from here on finds it unfinished; its verdict waits for both.
+    auto kept = std::make_shared<bool>(true), recorded = std::make_shared<bool>(false);
+    to_disk(
+        lane,
+        [this, &lane, row = lane.row, kept, recorded](Io& io) {
+            *kept = record_end(io, lane, row->tag, outcome_done, "", row->image, lane.disk.backup);
+            *recorded = record_begun(io, lane, action_verify, row);
+        },
+        [this, &lane, kept, recorded] {
+            if (!*kept) record_missing_ = true;
+            if (lane.stage != Lane::Stage::reading_back) return;
+            event(&lane, "written", "written");
+            if (!*recorded)
+                failed(lane, "no record of the read-back could be made; it is not verified");
+        });
     prompt(lane, "put " + lane.row->tag + " into sending mode for the read-back");
     lane.stage = Lane::Stage::reading_back;
     lane.bytes = 0;
@@ -335,38 +419,55 @@ void FleetRun::written(Lane& lane) {
     lane.transfer = std::make_unique<ImageRead>(lane.lead, lane, lane.back);
 }
 
-void FleetRun::read_back(Lane& lane) {
+// The verdict follows the read-back's record; a lane whose device went
+// meanwhile stops after it.
+void FleetRun::read_back(Lane& lane, bool gone) {
+    const auto verdict = [this, &lane, gone](const std::string& why) {
+        if (why.empty()) {
+            tags_[lane.row->tag] = Tag::done;
+            ++radios_;
+            radio_us_ += platform::clock().now_us() - lane.radio_start_us;
+            lane.last = "verified";
+            event(&lane, "verified", "verified");
+            start_waiting(lane);
+        } else {
+            failed(lane, why);
+        }
+        if (gone) stop_lane(lane, "the device " + printable(lane.device) + " went away");
+    };
     const Received r = static_cast<ImageRead&>(*lane.transfer).result();
     if (r == Received::cancelled)
-        return failed(lane, "read-back: the radio did not start sending within " +
-                                printable(wait_.given) + " s");
-    if (r != Received::ok) return failed(lane, std::string("read-back: ") + read_failure(r));
+        return verdict("read-back: the radio did not start sending within " +
+                       printable(wait_.given) + " s");
+    if (r != Received::ok) return verdict(std::string("read-back: ") + read_failure(r));
     const RadioPlan got = plan_of_image(lane.back);
-    const std::string backup =
-        back_up(io_, me, lane.back, default_split(got.hardware.band), "read", label(lane));
     const PlanDifferences compared = compare_plans(plan_of_image(lane.row->image), got);
+    std::string why, recorded;
     if (!compared.differences.empty()) {
-        std::string why = "another plan read back:", recorded;
+        why = "another plan read back:";
         for (const Difference& d : compared.differences) {
             why += " " + d.text() + ";";
             recorded += (recorded.empty() ? "" : "\n") + d.text();
         }
         why.pop_back();
-        end(lane, outcome_differs, recorded, lane.back, backup);
-        return failed(lane, why);
     }
-    end(lane, outcome_done, "", lane.back, backup);
-    const std::string tag = lane.row->tag;
-    tags_[tag] = Tag::done;
-    ++radios_;
-    radio_us_ += platform::clock().now_us() - lane.radio_start_us;
-    lane.last = "verified";
-    event(&lane, "verified", "verified");
-    start_waiting(lane);
+    auto kept = std::make_shared<bool>(true);
+    to_disk(
+        lane,
+        [this, &lane, back = lane.back, split = default_split(got.hardware.band), as = label(lane),
+         tag = lane.row->tag, differs = !why.empty(), recorded, kept](Io& io) {
+            const std::string backup = back_up(io, me, back, split, "read", as);
+            *kept = record_end(io, lane, tag, differs ? outcome_differs : outcome_done, recorded,
+                               back, backup);
+        },
+        [this, kept, verdict, why] {
+            if (!*kept) record_missing_ = true;
+            verdict(why);
+        });
 }
 
 void FleetRun::failed(Lane& lane, const std::string& why) {
-    end(lane, outcome_failed, why, {}, "");
+    end(lane, outcome_failed, why, {});
     const std::string tag = lane.row->tag;
     tags_[tag] = Tag::failed;
     why_failed_[tag] = why;
@@ -381,7 +482,7 @@ void FleetRun::failed(Lane& lane, const std::string& why) {
 }
 
 void FleetRun::stop_lane(Lane& lane, const std::string& why) {
-    end(lane, outcome_failed, why, {}, "");
+    end(lane, outcome_failed, why, {});
     if (lane.row && tags_[lane.row->tag] == Tag::busy) tags_[lane.row->tag] = Tag::left;
     if (lane.reserved) tags_[*lane.reserved] = Tag::failed;
     lane.row = nullptr;
@@ -400,8 +501,7 @@ void FleetRun::answer(const std::string& raw) {
     const auto lane_at = [&](const std::string& word) -> Lane* {
         const std::optional<int> n = lane_number(word);
         if (!n || *n < 1 || *n > int(lanes_.size())) {
-            note(printable(word) + " is no lane (1 to " +
-                 std::to_string(lanes_.size()) + ")");
+            note(printable(word) + " is no lane (1 to " + std::to_string(lanes_.size()) + ")");
             return nullptr;
         }
         return lanes_[size_t(*n - 1)].get();
@@ -429,7 +529,7 @@ void FleetRun::answer(const std::string& raw) {
         if (!lane) return;
         if (lane->stage != Lane::Stage::confirm && lane->stage != Lane::Stage::tag)
             return note(lane->name() + " has no radio to skip");
-        end(*lane, outcome_done, "", lane->before, "");
+        end(*lane, outcome_done, "", lane->before);
         if (lane->row) {
             tags_[lane->row->tag] = Tag::skipped;
             event(lane, "skipped", "skipped");
@@ -475,7 +575,8 @@ void FleetRun::answer(const std::string& raw) {
     if (lane->stage != Lane::Stage::tag) return note(lane->name() + " does not wait for a tag");
     const auto state = tags_.find(tag);
     if (state == tags_.end()) return note(tag + " is not a tag of the roster");
-    if (state->second == Tag::done) return note(tag + " is done already (--again " + tag + " redoes it)");
+    if (state->second == Tag::done)
+        return note(tag + " is done already (--again " + tag + " redoes it)");
     if (state->second == Tag::busy) return note(tag + " is on another lane");
     take_tag(*lane, tag);
 }
@@ -519,18 +620,25 @@ int FleetRun::go() {
     std::string pending;
     bool input_open = io_.in_fd >= 0;
     std::vector<platform::PortWatch> watched;
+    // A write's first byte waits for its backup and begun record.
+    const auto held = [](const Lane& lane) {
+        return lane.stage == Lane::Stage::writing && lane.jobs > 0;
+    };
     for (;;) {
+        disk_.finished();
         // A tag given back (a lane stopped, a radio skipped) goes to a lane
         // that had none left.
         for (auto& lane : lanes_)
             if (lane->stage == Lane::Stage::idle && !quitting_ && next_tag()) start_waiting(*lane);
-        bool busy = false, answers_wanted = false;
+        bool busy = !disk_.idle(), answers_wanted = false;
         watched.clear();
         int64_t until = platform::clock().now_us() + 3'600'000'000;
+        // The disk's thread says nothing when it is done: looked at often.
+        if (busy) until = platform::clock().now_us() + disk_look_us;
         for (auto& lane : lanes_) {
             if (lane->stage == Lane::Stage::tag || lane->stage == Lane::Stage::confirm)
                 answers_wanted = true;
-            if (!lane->transfer || lane->transfer->ended()) continue;
+            if (!lane->transfer || lane->transfer->ended() || held(*lane)) continue;
             busy = true;
             if (lane->transfer->wants() == CloneTransfer::Wants::read)
                 watched.push_back({lane->lead.serial, lane->lead.port});
@@ -551,24 +659,29 @@ int FleetRun::go() {
             }
             if (pending.size() > 1024) pending.clear();
         }
+        disk_.finished();
         for (auto& lane : lanes_) {
-            if (!lane->transfer || lane->transfer->ended()) continue;
-            lane->transfer->step();
-            if (!lane->transfer->ended()) continue;
+            if (!lane->transfer || held(*lane)) continue;
+            if (!lane->transfer->ended()) {
+                lane->transfer->step();
+                if (!lane->transfer->ended()) continue;
+            }
+            // What follows a transfer follows its records.
+            if (lane->jobs > 0) continue;
             switch (lane->stage) {
             case Lane::Stage::waiting: {
                 const Received r = static_cast<ImageRead&>(*lane->transfer).result();
                 if (r == Received::ok) {
                     radio_came(*lane);
                 } else if (r == Received::cancelled) {
-                    end(*lane, outcome_failed, "no radio came before the run stopped", {}, "");
+                    end(*lane, outcome_failed, "no radio came before the run stopped", {});
                     release_tag(*lane);
                     lane->stage = Lane::Stage::idle;
                 } else if (r == Received::no_start || port_gone(*lane)) {
                     stop_lane(*lane, "the device " + printable(lane->device) +
                                          (port_gone(*lane) ? " went away" : "'s line failed"));
                 } else {
-                    end(*lane, outcome_failed, read_failure(r), {}, "");
+                    end(*lane, outcome_failed, read_failure(r), {});
                     if (lane->retrying && lane->row) lane->reserved = lane->row->tag;
                     release_tag(*lane);
                     note(lane->name() + ": the radio's image " +
@@ -581,19 +694,15 @@ int FleetRun::go() {
             case Lane::Stage::writing:
                 written(*lane);
                 break;
-            case Lane::Stage::reading_back: {
-                const bool gone = port_gone(*lane);
-                read_back(*lane);
-                if (gone)
-                    stop_lane(*lane, "the device " + printable(lane->device) +
-                                         " went away");
+            case Lane::Stage::reading_back:
+                read_back(*lane, port_gone(*lane));
                 break;
-            }
             default:
                 break;
             }
         }
     }
+    disk_.drain();
     // Radios left waiting for an answer that can no longer come.
     for (auto& lane : lanes_)
         if (lane->row && tags_[lane->row->tag] == Tag::busy) tags_[lane->row->tag] = Tag::left;

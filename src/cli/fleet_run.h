@@ -2,6 +2,7 @@
 // summary. Every lane's transfer is a step machine; one loop drives them all.
 #pragma once
 
+#include "cli/fleet_disk.h"
 #include "cli/fleet_live.h"
 #include "cli/fleet_records.h"
 #include "cli/reply.h"
@@ -10,6 +11,7 @@
 #include "link/clone.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,16 +49,31 @@ class FleetRun {
     void take_tag(Lane& lane, const std::string& tag);
     void confirmed(Lane& lane);
     void written(Lane& lane);
-    void read_back(Lane& lane);
     void failed(Lane& lane, const std::string& why);
-    bool begin(Lane& lane, const char* action, const std::string& tag);
+    void read_back(Lane& lane, bool gone);
+    // Gives the disk's thread `work`, with an Io of its own whose complaints
+    // are said once it is done; `then` follows on this thread.
+    void to_disk(Lane& lane, std::function<void(Io&)> work, std::function<void()> then = {});
+    // The begun record of the lane's transfer, for the lane's row; `refused`
+    // follows when it cannot be written.
+    void begin(Lane& lane, const char* action, std::function<void()> refused);
+    // The result of the lane's transfer begun last.
     void end(Lane& lane, const char* outcome, const std::string& reason,
-             std::span<const uint8_t> image, const std::string& backup);
+             std::span<const uint8_t> image);
+    // On the disk's thread: the same, written; record_end is false when the
+    // record is missing.
+    bool record_begun(Io& io, Lane& lane, const char* action, const RosterRow* row);
+    bool record_end(Io& io, Lane& lane, const std::string& tag, const char* outcome,
+                    const std::string& reason, std::span<const uint8_t> image,
+                    const std::string& backup);
     void stop_lane(Lane& lane, const std::string& why);
     std::optional<std::string> next_tag() const;
     bool anything_left() const;
     void prompt(const Lane& lane, const std::string& text);
     void event(const Lane* lane, const char* kind, const std::string& text, Json fields = {});
+    // An event of the lane's radio `row`, which the lane may have left since.
+    void event(const Lane* lane, const RosterRow* row, const char* kind, const std::string& text,
+               Json fields = {});
     void note(const std::string& text);
     void live();
     int summary();
@@ -77,4 +94,5 @@ class FleetRun {
     int radios_ = 0;          // radios written and read back, retries not counted again
     int64_t radio_us_ = 0;    // their time, from the radio's image to its verdict
     LiveLines live_;          // a line a lane on a terminal, wiped before other text
+    FleetDisk disk_;          // last: its threads end before what their work touches goes
 };

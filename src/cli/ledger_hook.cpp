@@ -92,6 +92,11 @@ bool read_ledger(Io& io, const char* me, std::vector<Record>& records) {
         complain(io, me) << "the ledger is off (TAVO_LEDGER=off): there are no records\n";
         return false;
     }
+    return read_ledger_at(io, me, place, records);
+}
+
+bool read_ledger_at(Io& io, const char* me, const LedgerPlace& place,
+                    std::vector<Record>& records) {
     if (place.path.empty()) {
         complain(io, me) << "no home directory to find the ledger in (HOME and XDG_DATA_HOME "
                             "are unset); TAVO_LEDGER names it\n";

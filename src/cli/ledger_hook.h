@@ -55,6 +55,10 @@ class CommandLedger {
 // The ledger's records for log and receipt; false, with why said on io.err
 // (off, missing, not a ledger), when there are none to read.
 bool read_ledger(Io& io, const char* me, std::vector<Record>& records);
+// The records of the ledger at `place`, which is not off: false, said, when
+// there is no home to find it in or it cannot be read.
+bool read_ledger_at(Io& io, const char* me, const LedgerPlace& place,
+                    std::vector<Record>& records);
 
 // SHA-256 of the file's bytes as it is now; empty when it cannot be read.
 std::string file_sha256(const std::string& path);

@@ -94,10 +94,10 @@ Place backup_place(std::time_t when) {
     if (!std::filesystem::is_directory(dir, looked))
         return {Backup{{BackedUp::dir_not_made, made ? made.value() : looked.value()}, "", dir},
                 dir, ""};
-    const std::tm* local = std::localtime(&when);
-    if (!local) return {Backup{{BackedUp::no_local_time}, "", dir}, dir, ""};
+    std::tm local{};
+    if (!localtime_r(&when, &local)) return {Backup{{BackedUp::no_local_time}, "", dir}, dir, ""};
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     return {std::nullopt, dir, stamp};
 }
 

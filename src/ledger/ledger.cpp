@@ -271,6 +271,11 @@ Ledger::~Ledger() {
 }
 
 std::string Ledger::append(Record& record) {
+    Record* one = &record;
+    return append_all(std::span(&one, 1));
+}
+
+std::string Ledger::append_all(std::span<Record* const> records) {
     const int busy_ms = busy_ms_;
     int code = exec(db_, "BEGIN IMMEDIATE");
     if (code != SQLITE_OK) return sqlite_reason(db_, code, busy_ms);
@@ -293,37 +298,43 @@ std::string Ledger::append(Record& record) {
             return failed(code);
         }
     }
-    record.id = last_id + 1;
-    record.time = std::max(utc_now(), last_time);
-    record.prev_hash = last_hash;
-    record.hash = record_hash(record);
-
     Statement insert(db_, (std::string("INSERT INTO records (") + columns +
                            ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                               .c_str());
     if (insert.prepared() != SQLITE_OK) return failed(insert.prepared());
-    sqlite3_stmt* s = insert.get();
-    int c = 1;
-    const auto bind_text = [&](const std::string& text) {
-        sqlite3_bind_text(s, c++, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    };
-    sqlite3_bind_int64(s, c++, record.id);
-    bind_text(record.time);
-    bind_text(record.kind);
-    sqlite3_bind_int64(s, c++, record.begun);
-    for (const std::string* text :
-         {&record.program, &record.version, &record.user, &record.device, &record.device_id,
-          &record.action, &record.outcome, &record.reason})
-        bind_text(*text);
-    // An empty blob is bound as a zero-length blob, never NULL.
-    sqlite3_bind_blob(s, c++,
-                      record.image.empty() ? "" : static_cast<const void*>(record.image.data()),
-                      int(record.image.size()), SQLITE_TRANSIENT);
-    for (const std::string* text : {&record.file, &record.file_sha256, &record.backup, &record.tag,
-                                    &record.roster, &record.prev_hash, &record.hash})
-        bind_text(*text);
-    code = sqlite3_step(s);
-    if (code != SQLITE_DONE) return failed(code);
+    for (Record* r : records) {
+        Record& record = *r;
+        record.id = ++last_id;
+        record.time = std::max(utc_now(), last_time);
+        record.prev_hash = last_hash;
+        record.hash = record_hash(record);
+        last_time = record.time;
+        last_hash = record.hash;
+
+        sqlite3_stmt* s = insert.get();
+        sqlite3_reset(s);
+        int c = 1;
+        const auto bind_text = [&](const std::string& text) {
+            sqlite3_bind_text(s, c++, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int64(s, c++, record.id);
+        bind_text(record.time);
+        bind_text(record.kind);
+        sqlite3_bind_int64(s, c++, record.begun);
+        for (const std::string* text :
+             {&record.program, &record.version, &record.user, &record.device, &record.device_id,
+              &record.action, &record.outcome, &record.reason})
+            bind_text(*text);
+        // An empty blob is bound as a zero-length blob, never NULL.
+        sqlite3_bind_blob(s, c++,
+                          record.image.empty() ? "" : static_cast<const void*>(record.image.data()),
+                          int(record.image.size()), SQLITE_TRANSIENT);
+        for (const std::string* text : {&record.file, &record.file_sha256, &record.backup,
+                                        &record.tag, &record.roster, &record.prev_hash, &record.hash})
+            bind_text(*text);
+        code = sqlite3_step(s);
+        if (code != SQLITE_DONE) return failed(code);
+    }
     code = exec(db_, "COMMIT");
     if (code != SQLITE_OK) return failed(code);
     return "";

@@ -8,6 +8,7 @@
 #include "ledger/record.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class Ledger {
     // before the last record's, so the ledger's order is time order. Empty
     // on success, else why not (nothing was written then).
     std::string append(Record& record);
+    // Appends `records`, in their order, in one transaction: all or none.
+    std::string append_all(std::span<Record* const> records);
 
     // Every record, oldest first; empty on success, else why not.
     std::string read_all(std::vector<Record>& records);

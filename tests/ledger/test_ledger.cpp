@@ -126,6 +126,26 @@ TEST_F(LedgerTest, RecordsComeBackAsWrittenChainedInTimeOrder) {
     EXPECT_EQ(transfers[1].outcome(), outcome_failed);
 }
 
+// Several records in one transaction follow the chain as one at a time do.
+TEST_F(LedgerTest, RecordsAppendedTogetherAreChainedInTheirOrder) {
+    fill(1);
+    std::vector<Record> batch = {sample(5), sample(6), sample(7)};
+    std::vector<Record*> given;
+    for (Record& r : batch)
+        given.push_back(&r);
+    ASSERT_EQ(open()->append_all(given), "");
+    const std::vector<Record> records = all();
+    ASSERT_EQ(records.size(), 5u);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batch[i].id, int64_t(i + 3));
+        EXPECT_EQ(records[i + 2].hash, batch[i].hash);
+        EXPECT_EQ(records[i + 2].device, batch[i].device);
+        EXPECT_EQ(records[i + 2].prev_hash, records[i + 1].hash);
+    }
+    EXPECT_TRUE(check_chain(records).whole);
+}
+
 // Another program can check the chain from the man page's definition alone:
 // this one is written in Python, on its own SQLite and hash.
 TEST_F(LedgerTest, TheChainIsTheOneTheManPageDefines) {
