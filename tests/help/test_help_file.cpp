@@ -1,39 +1,20 @@
 #include "help/help_file.h"
 
 #include "support/env.h"
+#include "support/file_bytes.h"
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string dos_lines(std::initializer_list<std::string> lines) {
-    std::string s;
-    for (const std::string& l : lines)
-        s += l + "\r\n";
-    return s;
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The help file opened as the viewer opens it, the index built when it is
 // missing or stale.
@@ -48,23 +29,23 @@ class HelpFileTest : public ::testing::Test {
 };
 
 TEST_F(HelpFileTest, IndexListsEveryMarkerWithTheOffsetOfTheLineAfterIt) {
-    write_file("TAVO.HLP", dos_lines({"TEXT BEFORE ANY TOPIC", // 23 bytes
-                                      "\\5",                   // 27
-                                      "A",                     // 30
-                                      "\\  5",                 // 36
-                                      "\\12 WORD",             // 46
-                                      "\\-3",                  // 51
-                                      "\\+7",                  // 56
-                                      "\\A",                   // 60
-                                      "B"}));
+    test::spit("TAVO.HLP", test::dos_lines({"TEXT BEFORE ANY TOPIC", // 23 bytes
+                                            "\\5",                   // 27
+                                            "A",                     // 30
+                                            "\\  5",                 // 36
+                                            "\\12 WORD",             // 46
+                                            "\\-3",                  // 51
+                                            "\\+7",                  // 56
+                                            "\\A",                   // 60
+                                            "B"}));
     EXPECT_EQ(open(), HelpFile::Opening::opened);
     EXPECT_EQ(help_.index_path(), "TAVO.HDX");
     // Text mode: each line ends in CR LF on the disk.
-    EXPECT_EQ(read_file("TAVO.HDX"), "5, 27\r\n5, 36\r\n12, 46\r\n-3, 51\r\n7, 56\r\n0, 60\r\n");
+    EXPECT_EQ(test::slurp("TAVO.HDX"), "5, 27\r\n5, 36\r\n12, 46\r\n-3, 51\r\n7, 56\r\n0, 60\r\n");
 }
 
 TEST_F(HelpFileTest, TheHelpFileIsFoundWhateverTheCaseOfItsName) {
-    write_file("Tavo.hlp", dos_lines({"\\1", "ONE"}));
+    test::spit("Tavo.hlp", test::dos_lines({"\\1", "ONE"}));
     open();
     ASSERT_TRUE(help_.available());
     EXPECT_EQ(help_.index_path(), "Tavo.HDX");
@@ -108,21 +89,21 @@ TEST_F(HelpFileTest, IndexOlderThanTheHelpFileIsRebuiltOneWithTheSameStampIsNot)
     } cases[] = {{10, true}, {0, false}};
     const std::string stale = "1, 999\r\n";
     for (const auto& c : cases) {
-        write_file("TAVO.HLP", dos_lines({"\\1", "ONE"}));
-        write_file("TAVO.HDX", stale);
+        test::spit("TAVO.HLP", test::dos_lines({"\\1", "ONE"}));
+        test::spit("TAVO.HDX", stale);
         const auto t = fs::file_time_type::clock::now() - std::chrono::hours(1);
         fs::last_write_time("TAVO.HLP", t);
         fs::last_write_time("TAVO.HDX", t - std::chrono::seconds(c.index_age_s));
         open();
-        EXPECT_EQ(read_file("TAVO.HDX") != stale, c.rebuilt) << "index age " << c.index_age_s;
+        EXPECT_EQ(test::slurp("TAVO.HDX") != stale, c.rebuilt) << "index age " << c.index_age_s;
     }
 }
 
 TEST_F(HelpFileTest, IndexThatPassesForCurrentButPointsElsewhereIsNotTrusted) {
-    write_file("TAVO.HLP", dos_lines({"\\1", "ONE", "\\2", "TWO"}));
+    test::spit("TAVO.HLP", test::dos_lines({"\\1", "ONE", "\\2", "TWO"}));
     // Written for an earlier help file and given the new one's stamp: it
     // sends topic 2 to the text of topic 1.
-    write_file("TAVO.HDX", "2, 4\r\n");
+    test::spit("TAVO.HDX", "2, 4\r\n");
     fs::last_write_time("TAVO.HDX", fs::last_write_time("TAVO.HLP"));
     open();
     EXPECT_EQ(help_.find(2), 13);
@@ -131,8 +112,8 @@ TEST_F(HelpFileTest, IndexThatPassesForCurrentButPointsElsewhereIsNotTrusted) {
 TEST_F(HelpFileTest, IndexOffsetInsideAMarkerLineIsNotTrusted) {
     // Offset 16 falls inside the marker line of topic 100, right after its
     // first two characters, which read like the marker of topic 1.
-    write_file("TAVO.HLP", dos_lines({"\\1", "LINE ONE", "\\100", "HUNDRED"}));
-    write_file("TAVO.HDX", "1, 16\r\n100, 20\r\n");
+    test::spit("TAVO.HLP", test::dos_lines({"\\1", "LINE ONE", "\\100", "HUNDRED"}));
+    test::spit("TAVO.HDX", "1, 16\r\n100, 20\r\n");
     fs::last_write_time("TAVO.HDX", fs::last_write_time("TAVO.HLP"));
     open();
     EXPECT_EQ(help_.find(1), 4);
@@ -140,7 +121,7 @@ TEST_F(HelpFileTest, IndexOffsetInsideAMarkerLineIsNotTrusted) {
 }
 
 TEST_F(HelpFileTest, ATopicIsReadUpToTheNextMarkerWithoutItsLineEnds) {
-    write_file("TAVO.HLP", "\\1\r\nONE\r\nLF ONLY\nCR\rKEPT\r\n\\2\r\nTWO\r\n");
+    test::spit("TAVO.HLP", "\\1\r\nONE\r\nLF ONLY\nCR\rKEPT\r\n\\2\r\nTWO\r\n");
     open();
     HelpFile::Text text{};
     ASSERT_EQ(help_.read(help_.find(1), text), 3);

@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "support/file_bytes.h"
 #include "support/headless.h"
 #include "support/toolkit.h"
 
@@ -9,9 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,24 +22,6 @@ namespace fs = std::filesystem;
 
 // Double frame, text 70, highlight 7F.
 const signed char atr[6] = {0, 0x70, 0x7F, 0x07, 0x0F, 0};
-
-std::string dos_lines(std::initializer_list<std::string> lines) {
-    std::string s;
-    for (const std::string& l : lines)
-        s += l + "\r\n";
-    return s;
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string numbered(int n) {
     return "LINE " + std::string(n < 10 ? "0" : "") + std::to_string(n);
@@ -90,7 +71,7 @@ TEST_F(HelpTest, ProgramsStartedTogetherAllGetTheIndexWithoutAMessage) {
     std::string text;
     for (int topic = 1; topic <= 60000; ++topic)
         text += "\\" + std::to_string(topic) + "\r\nTEXT\r\n";
-    write_file("TAVO.HLP", text);
+    test::spit("TAVO.HLP", text);
     int start[2];
     ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> programs;
@@ -120,14 +101,14 @@ TEST_F(HelpTest, ProgramsStartedTogetherAllGetTheIndexWithoutAMessage) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(".TAVO.HDX.tmp")));
-    const std::string index = read_file("TAVO.HDX");
+    const std::string index = test::slurp("TAVO.HDX");
     const std::string last = "\n60000, " + std::to_string(text.size() - 6) + "\r\n";
     ASSERT_GT(index.size(), last.size());
     EXPECT_EQ(index.substr(index.size() - last.size()), last);
 }
 
 TEST_F(HelpTest, WithoutAnIndexTopicsAreFoundByScanningTheHelpFile) {
-    write_file("TAVO.HLP", topic_of(3, 12));
+    test::spit("TAVO.HLP", topic_of(3, 12));
     platform::inject_failure(platform::FileOp::open, EACCES, 1, "HDX");
     screen().look([&] { EXPECT_EQ(message_row(0, 24), "CANNOT CREATE HELP INDEX"); });
     screen().key(key::enter);
@@ -147,8 +128,8 @@ TEST_F(HelpTest, WithoutAnIndexTopicsAreFoundByScanningTheHelpFile) {
 
 TEST_F(HelpTest, TopicsShowTheirTextCutToChunksOfFiftyNineCharacters) {
     const std::string seventy(70, 'X');
-    write_file("TAVO.HLP",
-               dos_lines({"\\4", "FIRST", "\\8", seventy, "\\4", "SECOND", "\\9", "LAST", "LINE"}));
+    test::spit("TAVO.HLP", test::dos_lines({"\\4", "FIRST", "\\8", seventy, "\\4", "SECOND", "\\9",
+                                            "LAST", "LINE"}));
     const struct {
         int topic;
         std::string rows[3];
@@ -174,7 +155,7 @@ TEST_F(HelpTest, TopicsShowTheirTextCutToChunksOfFiftyNineCharacters) {
 TEST_F(HelpTest, LineFeedsAloneEndLinesWithoutScrollingTheWindow) {
     std::string unix_text = topic_of(2, 12);
     std::erase(unix_text, '\r');
-    write_file("TAVO.HLP", unix_text);
+    test::spit("TAVO.HLP", unix_text);
     Help h("TAVO", atr);
     screen().look([&] { expect_lines_from(0); });
     screen().key(key::esc);
@@ -183,7 +164,7 @@ TEST_F(HelpTest, LineFeedsAloneEndLinesWithoutScrollingTheWindow) {
 }
 
 TEST_F(HelpTest, TopicsThatCannotBeShownSayWhy) {
-    write_file("TAVO.HLP", dos_lines({"\\1", "ONE", "\\6", "\\7", "SEVEN"}));
+    test::spit("TAVO.HLP", test::dos_lines({"\\1", "ONE", "\\6", "\\7", "SEVEN"}));
     const struct {
         int topic;
         std::string message;
@@ -218,7 +199,7 @@ TEST_F(HelpTest, MissingHelpFileIsReportedAtStartAndOnEveryRequest) {
 }
 
 TEST_F(HelpTest, AHelpFileOrIndexThatCannotBeOpenedIsReported) {
-    write_file("TAVO.HLP", topic_of(3, 12));
+    test::spit("TAVO.HLP", topic_of(3, 12));
     {
         // A current index, so that only opening it is left to fail.
         Help made("TAVO", atr);
@@ -248,7 +229,7 @@ TEST_F(HelpTest, AHelpFileOrIndexThatCannotBeOpenedIsReported) {
 // --- the viewer ----------------------------------------------------------------
 
 TEST_F(HelpTest, PgDnMovesNineLinesAndStopsAtTheLastWindow) {
-    write_file("TAVO.HLP", topic_of(2, 25));
+    test::spit("TAVO.HLP", topic_of(2, 25));
     Help h("TAVO", atr);
     screen().look([&] {
         expect_lines_from(0);
@@ -278,7 +259,7 @@ TEST_F(HelpTest, PgDnMovesNineLinesAndStopsAtTheLastWindow) {
 }
 
 TEST_F(HelpTest, OnlyTheFirstFortyLinesOfATopicAreShown) {
-    write_file("TAVO.HLP", topic_of(2, 45));
+    test::spit("TAVO.HLP", topic_of(2, 45));
     Help h("TAVO", atr);
     for (int i = 0; i < 5; ++i)
         screen().key(key::pgdn);
@@ -292,7 +273,7 @@ TEST_F(HelpTest, OnlyTheFirstFortyLinesOfATopicAreShown) {
 }
 
 TEST_F(HelpTest, TenLinesFitAndNeitherScrollNorShowMarks) {
-    write_file("TAVO.HLP", topic_of(2, 10));
+    test::spit("TAVO.HLP", topic_of(2, 10));
     Help h("TAVO", atr);
     screen().key(key::down);
     screen().key(key::pgdn);
@@ -310,7 +291,7 @@ TEST_F(HelpTest, TenLinesFitAndNeitherScrollNorShowMarks) {
 TEST_F(HelpTest, WithoutAMarkTheFrameKeepsItsOwnLine) {
     // A single-line frame, as the monochrome colours give the viewer.
     const signed char single[6] = {1, 0x07, 0x70, 0x07, 0x0F, 0};
-    write_file("TAVO.HLP", topic_of(2, 25));
+    test::spit("TAVO.HLP", topic_of(2, 25));
     Help h("TAVO", single);
     screen().look([&] {
         EXPECT_EQ(upper_mark(), std::string(6, '\xC4'));
@@ -322,7 +303,7 @@ TEST_F(HelpTest, WithoutAMarkTheFrameKeepsItsOwnLine) {
 }
 
 TEST_F(HelpTest, ScrollBarArrowsAndThumbMoveTheText) {
-    write_file("TAVO.HLP", topic_of(2, 30));
+    test::spit("TAVO.HLP", topic_of(2, 30));
     Help h("TAVO", atr);
     // Press and release on the down arrow: one line.
     screen().mouse(15, 71, 0);
@@ -341,7 +322,7 @@ TEST_F(HelpTest, ScrollBarArrowsAndThumbMoveTheText) {
 }
 
 TEST_F(HelpTest, ClosingPutsBackTheScreenAndTheCursor) {
-    write_file("TAVO.HLP", topic_of(2, 12));
+    test::spit("TAVO.HLP", topic_of(2, 12));
     Help h("TAVO", atr);
     for (int c = 0; c < 80; ++c)
         platform::console().write_cell(8, c, platform::make_cell('#', 0x1E));
