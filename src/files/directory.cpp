@@ -49,22 +49,21 @@ uint64_t name_key(std::string_view name) {
     return std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
 }
 
+// An entry kept for the list: small, so that the heap moves little; its
+// name stays in its slot of the names kept.
 struct Kept {
     uint64_t key = 0;
+    uint32_t slot = 0;
     uint8_t attrib = 0;
-    std::string name;
 };
 
 // The list's order: directories first, each group by name, character code
 // by character code (char_traits<char> compares as unsigned char).
-bool list_order(uint8_t a_attrib, uint64_t a_key, std::string_view a, const Kept& b) {
+bool list_order(uint8_t a_attrib, uint64_t a_key, std::string_view a, const Kept& b,
+                const std::vector<std::string>& names) {
     if (is_dir(a_attrib) != is_dir(b.attrib)) return is_dir(a_attrib);
     if (a_key != b.key) return a_key < b.key;
-    return a < b.name;
-}
-
-bool kept_order(const Kept& a, const Kept& b) {
-    return list_order(a.attrib, a.key, a.name, b);
+    return a < names[b.slot];
 }
 
 } // namespace
@@ -77,7 +76,15 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     // only when it goes into the heap.
     const size_t keep_at_most = size_t(std::max(limit, 0));
     std::vector<Kept> kept;
+    std::vector<std::string> names;
     kept.reserve(std::min(keep_at_most, size_t(max_entries)));
+    names.reserve(kept.capacity());
+    // A name is looked at only when the keys are alike.
+    const auto kept_order = [&names](const Kept& a, const Kept& b) {
+        if (is_dir(a.attrib) != is_dir(b.attrib)) return is_dir(a.attrib);
+        if (a.key != b.key) return a.key < b.key;
+        return names[a.slot] < names[b.slot];
+    };
     size_t total = 0;
     const auto offer = [&](const platform::FoundName& found) {
         if (found.name.size() > size_t(max_name)) {
@@ -87,14 +94,16 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
         ++total;
         const uint64_t key = name_key(found.name);
         if (kept.size() < keep_at_most) {
-            kept.push_back(Kept{key, found.attrib, std::string(found.name)});
+            kept.push_back(Kept{key, uint32_t(names.size()), found.attrib});
+            names.emplace_back(found.name);
             std::push_heap(kept.begin(), kept.end(), kept_order);
-        } else if (keep_at_most > 0 && list_order(found.attrib, key, found.name, kept.front())) {
+        } else if (keep_at_most > 0 &&
+                   list_order(found.attrib, key, found.name, kept.front(), names)) {
             std::pop_heap(kept.begin(), kept.end(), kept_order);
             Kept& last = kept.back();
             last.key = key;
-            last.name.assign(found.name);
             last.attrib = found.attrib;
+            names[last.slot].assign(found.name);
             std::push_heap(kept.begin(), kept.end(), kept_order);
         }
     };
@@ -123,7 +132,7 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     entry.clear();
     entry.reserve(kept.size());
     for (Kept& k : kept)
-        entry.push_back(DirEntry{k.attrib, 0, 0, 0, std::move(k.name)});
+        entry.push_back(DirEntry{k.attrib, 0, 0, 0, std::move(names[k.slot])});
     count = int16_t(entry.size());
 }
 
