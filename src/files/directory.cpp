@@ -22,10 +22,6 @@ bool Directory::compare(const DirEntry& a, const DirEntry& b) {
 
 namespace {
 
-DirEntry from_found(platform::FindData&& f) {
-    return DirEntry{f.attrib, f.wr_time, f.wr_date, f.size, std::move(f.name)};
-}
-
 bool is_dir(uint8_t attrib) {
     return (attrib & platform::attr_directory) != 0;
 }
@@ -53,21 +49,21 @@ uint64_t name_key(std::string_view name) {
     return std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
 }
 
+// An entry kept for the list: small, so that the heap moves little; its
+// name stays in its slot of the names kept.
 struct Kept {
     uint64_t key = 0;
-    platform::FindData found;
+    uint32_t slot = 0;
+    uint8_t attrib = 0;
 };
 
 // The list's order: directories first, each group by name, character code
 // by character code (char_traits<char> compares as unsigned char).
-bool list_order(uint8_t a_attrib, uint64_t a_key, std::string_view a, const Kept& b) {
-    if (is_dir(a_attrib) != is_dir(b.found.attrib)) return is_dir(a_attrib);
+bool list_order(uint8_t a_attrib, uint64_t a_key, std::string_view a, const Kept& b,
+                const std::vector<std::string>& names) {
+    if (is_dir(a_attrib) != is_dir(b.attrib)) return is_dir(a_attrib);
     if (a_key != b.key) return a_key < b.key;
-    return a < b.found.name;
-}
-
-bool kept_order(const Kept& a, const Kept& b) {
-    return list_order(a.found.attrib, a.key, a.found.name, b);
+    return a < names[b.slot];
 }
 
 } // namespace
@@ -80,7 +76,15 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     // only when it goes into the heap.
     const size_t keep_at_most = size_t(std::max(limit, 0));
     std::vector<Kept> kept;
+    std::vector<std::string> names;
     kept.reserve(std::min(keep_at_most, size_t(max_entries)));
+    names.reserve(kept.capacity());
+    // A name is looked at only when the keys are alike.
+    const auto kept_order = [&names](const Kept& a, const Kept& b) {
+        if (is_dir(a.attrib) != is_dir(b.attrib)) return is_dir(a.attrib);
+        if (a.key != b.key) return a.key < b.key;
+        return names[a.slot] < names[b.slot];
+    };
     size_t total = 0;
     const auto offer = [&](const platform::FoundName& found) {
         if (found.name.size() > size_t(max_name)) {
@@ -90,20 +94,22 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
         ++total;
         const uint64_t key = name_key(found.name);
         if (kept.size() < keep_at_most) {
-            kept.push_back(Kept{key, platform::FindData{std::string(found.name), found.attrib}});
+            kept.push_back(Kept{key, uint32_t(names.size()), found.attrib});
+            names.emplace_back(found.name);
             std::push_heap(kept.begin(), kept.end(), kept_order);
-        } else if (keep_at_most > 0 && list_order(found.attrib, key, found.name, kept.front())) {
+        } else if (keep_at_most > 0 &&
+                   list_order(found.attrib, key, found.name, kept.front(), names)) {
             std::pop_heap(kept.begin(), kept.end(), kept_order);
             Kept& last = kept.back();
             last.key = key;
-            last.found.name.assign(found.name);
-            last.found.attrib = found.attrib;
+            last.attrib = found.attrib;
+            names[last.slot].assign(found.name);
             std::push_heap(kept.begin(), kept.end(), kept_order);
         }
     };
     // The searches give names and kinds only, as the directory holds them;
-    // sizes and times are looked up for the entries kept, so a long
-    // directory lists quickly.
+    // sizes and times are looked up for the one entry shown with them
+    // (add_details), so a long directory lists quickly.
     platform::Finder finder;
     platform::FoundName found;
     // A pattern for the working directory is matched during the one walk
@@ -122,16 +128,23 @@ void Directory::read(const char* pattern, uint8_t attrib, int limit) {
     std::sort_heap(kept.begin(), kept.end(), kept_order);
 
     not_listed = int(total - kept.size());
-    const std::string files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
+    files_dir = slash ? std::string(pattern, size_t(slash - pattern + 1)) : "";
     entry.clear();
     entry.reserve(kept.size());
-    for (Kept& k : kept) {
-        platform::FindData& f = k.found;
-        // An entry gone since the search is no entry.
-        if (platform::add_details((is_dir(f.attrib) ? f.name : files_dir + f.name).c_str(), f))
-            entry.push_back(from_found(std::move(f)));
-    }
+    for (Kept& k : kept)
+        entry.push_back(DirEntry{k.attrib, 0, 0, 0, std::move(names[k.slot])});
     count = int16_t(entry.size());
+}
+
+bool Directory::add_details(size_t index) {
+    DirEntry& e = entry[index];
+    platform::FindData found{e.name, e.attrib};
+    const bool there =
+        platform::add_details((e.is_dir() ? e.name : files_dir + e.name).c_str(), found);
+    e.time = there ? found.wr_time : 0;
+    e.date = there ? found.wr_date : 0;
+    e.size = there ? found.size : 0;
+    return there;
 }
 
 bool file_exists(const char* name) {

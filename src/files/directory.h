@@ -8,6 +8,7 @@
 
 struct DirEntry {
     uint8_t attrib = 0; // DOS attribute bits
+    // Size, time and date are known once add_details has looked them up.
     uint16_t time = 0;  // DOS packed time word
     uint16_t date = 0;  // DOS packed date word
     uint32_t size = 0;
@@ -30,6 +31,11 @@ class Directory {
     // them are kept, and only those are held at any time.
     void read(const char* pattern, uint8_t attrib, int limit = max_entries);
 
+    // Looks up the size, time and date of entry `index` as the disk holds
+    // them now; false, and none of them, when it is gone or no longer of
+    // the kind it was listed as.
+    bool add_details(size_t index);
+
     // Orders by name, character code by character code.
     static bool compare(const DirEntry& a, const DirEntry& b);
 
@@ -37,6 +43,9 @@ class Directory {
     std::vector<DirEntry> entry;
     int not_listed = 0; // entries past the limit
     int too_long = 0;   // names longer than max_name, left out
+
+  private:
+    std::string files_dir; // where the files of a pattern with a path are
 };
 
 // True when `name` is a file (normal, hidden or system; no directory) that

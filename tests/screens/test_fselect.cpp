@@ -360,6 +360,44 @@ TEST_F(Selector, TimeAndDateOfTheHighlightedFile) {
     EXPECT_EQ(run(), "");
 }
 
+// The time shown is the file's as the bar reaches it; a file gone since
+// the listing stays listed and shows no time, not the one before it.
+TEST_F(Selector, TimeAndDateAreLookedUpAsTheBarReachesAFile) {
+    touch("A.CH");
+    touch("B.CH");
+    touch("C.CH");
+    std::tm when{};
+    when.tm_year = 95;
+    when.tm_mon = 0;
+    when.tm_mday = 5;
+    when.tm_hour = 9;
+    when.tm_min = 15;
+    when.tm_isdst = -1;
+    const utimbuf times{std::mktime(&when), std::mktime(&when)};
+    screen.look([&] {
+        EXPECT_EQ(list_row(1), " A.CH        ");
+        EXPECT_EQ(list_row(2), " B.CH        ");
+        ASSERT_EQ(utime(dir.file("A.CH").c_str(), &times), 0);
+        fs::remove(dir.file("B.CH"));
+    });
+    screen.key(key::down);
+    screen.look([&] {
+        EXPECT_EQ(name_field(), "A.CH        ");
+        EXPECT_EQ(screen.text(12, 36, 13), "Time  9:15 AM");
+        EXPECT_EQ(screen.text(13, 36, 14), "Date JAN  5 95");
+    });
+    screen.key(key::down);
+    screen.look([&] {
+        EXPECT_EQ(name_field(), "B.CH        ");
+        EXPECT_EQ(screen.text(12, 36, 13), "Time" + blanks(9));
+        EXPECT_EQ(screen.text(13, 36, 14), "Date" + blanks(10));
+    });
+    screen.key(key::down);
+    screen.look([&] { EXPECT_NE(screen.text(12, 41, 8), blanks(8)); });
+    screen.key(key::esc);
+    EXPECT_EQ(run(), "");
+}
+
 TEST(EntryTime, HoursOfTheAfternoonLessTwelve) {
     const struct {
         int hour, minute;
@@ -402,6 +440,7 @@ TEST_F(Selector, TheFirst999EntriesDirectoriesFirstLongNamesLeftOut) {
     EXPECT_EQ(names_of(list), expected);
     for (int i = 0; i < 999; ++i)
         EXPECT_EQ(list.entry[size_t(i)].is_dir(), i <= 600) << i;
+    ASSERT_TRUE(list.add_details(998));
     EXPECT_EQ(list.entry[998].size, 1u);
     EXPECT_NE(list.entry[998].date, 0);
     // "..", 600 directories, 601 files: 1202 in all.

@@ -199,10 +199,14 @@ void FileSelect::draw_rows() {
         draw_row(r);
 }
 
+void FileSelect::blank_time_date() {
+    put(time_row, value_col, std::string(8, ' '), normal_attr);
+    put(date_row, value_col, std::string(10, ' '), normal_attr);
+}
+
 void FileSelect::draw_time_date() {
     if (has_wildcard(real_name().c_str())) {
-        put(time_row, value_col, std::string(8, ' '), normal_attr);
-        put(date_row, value_col, std::string(10, ' '), normal_attr);
+        blank_time_date();
         return;
     }
     // After typing in the name field the values belong to no entry.
@@ -308,7 +312,10 @@ void FileSelect::set_name(const std::string& text) {
     name_offset = std::max(0, name_pos - name_columns);
 }
 
-void FileSelect::take_entry(const DirEntry& entry) {
+void FileSelect::take_entry(int index) {
+    // Looked up as the entry is moved onto, not for every entry listed.
+    const bool there = dir.add_details(size_t(index));
+    const DirEntry& entry = dir.entry[size_t(index)];
     cur_time = entry.time;
     cur_date = entry.date;
     cur_size = entry.size;
@@ -317,7 +324,12 @@ void FileSelect::take_entry(const DirEntry& entry) {
     entry_untouched = true;
     shows_bytes = !platform::shown_as_characters(entry.name);
     draw_name_field();
-    draw_time_date();
+    // A file gone since the listing has no time to show, nor does the
+    // entry before it.
+    if (there)
+        draw_time_date();
+    else
+        blank_time_date();
 }
 
 void FileSelect::open_entry(const DirEntry& entry) {
@@ -350,8 +362,7 @@ void FileSelect::cursor_up() {
     else
         return;
     const int index = first_shown + cur_row;
-    if (index < dir.count && !dir.entry[size_t(index)].is_dir())
-        take_entry(dir.entry[size_t(index)]);
+    if (index < dir.count && !dir.entry[size_t(index)].is_dir()) take_entry(index);
 }
 
 void FileSelect::cursor_down() {
@@ -364,7 +375,7 @@ void FileSelect::cursor_down() {
         return;
     }
     const int index = first_shown + cur_row;
-    if (!dir.entry[size_t(index)].is_dir()) take_entry(dir.entry[size_t(index)]);
+    if (!dir.entry[size_t(index)].is_dir()) take_entry(index);
 }
 
 void FileSelect::page(int direction) {
@@ -472,8 +483,8 @@ int FileSelect::process_event(zEvent& e, int& extra) {
 int FileSelect::release_on(int bar_row) {
     const int index = first_shown + bar_row;
     if (index >= dir.count) return 0;
+    if (!dir.entry[size_t(index)].is_dir()) take_entry(index);
     const DirEntry entry = dir.entry[size_t(index)];
-    if (!entry.is_dir()) take_entry(entry);
 
     const int32_t now = platform::process_clock();
     int32_t passed = now - last_release;
@@ -537,7 +548,7 @@ int FileSelect::on_key(uint16_t key) {
                 open_entry(entry);
                 return 0;
             }
-            take_entry(entry);
+            take_entry(index);
         }
         return accept_name();
     case key::up:

@@ -62,7 +62,7 @@ class FileSelect : public zScreenArea, public zEventHandler {
     int on_mouse(const zEvent& e);
     int accept_name();
     void open_entry(const DirEntry& entry);
-    void take_entry(const DirEntry& entry);
+    void take_entry(int index);
     void cursor_up();
     void cursor_down();
     void page(int direction);
@@ -81,6 +81,7 @@ class FileSelect : public zScreenArea, public zEventHandler {
     void draw_row(int r);
     void draw_rows();
     void draw_time_date();
+    void blank_time_date();
     void update_bar();
     void place_cursor();
     uint8_t field_attr(int field) const;
