@@ -104,6 +104,9 @@ int receive_image(Turn& turn) {
         right = false;
     }
 
+    // Kept before it goes back: a stand-in stopped while it waits to send it
+    // has still written what came.
+    if (!write_image(o.file, image, o.split, o.raw)) return usage_error;
     int sent = ok;
     if (o.send_back) {
         sent = send_back(turn, image, last, extra_quiet_us);
@@ -114,7 +117,6 @@ int receive_image(Turn& turn) {
         say("EXTRA BYTES: %zu after the image", extra);
         right = false;
     }
-    if (!write_image(o.file, image, o.split, o.raw)) return usage_error;
     say(!right ? "IMAGE WRONG" : judged ? "IMAGE RIGHT" : "IMAGE RIGHT, PACING NOT JUDGED");
     const int verdict = !right ? rejected : judged ? ok : not_judged;
     return sent != ok ? sent : verdict;
