@@ -150,9 +150,9 @@ TEST_F(RadioSimJudging, AnExtraByteIsCaughtWhileTheImageGoesBack) {
     EXPECT_NE(sim.output().find("IMAGE WRONG\n"), std::string::npos) << sim.output();
 }
 
-// The image is kept as soon as it is in: a stand-in stopped while it waits
-// to send it back (the program did no read-back) has still written it.
-TEST_F(RadioSimJudging, TheImageIsKeptBeforeItWaitsToGoBack) {
+// A stand-in stopped while it waits to send the image back (the program did
+// no read-back) has still written what came.
+TEST_F(RadioSimJudging, TheImageIsKeptWhenStoppedWhileItWaitsToGoBack) {
     ASSERT_FALSE(root.empty());
     RadioSim sim({"--receive", (root / "got.ch").string(), "--raw", "--send-back"});
     ASSERT_FALSE(sim.device().empty()) << sim.output();

@@ -104,19 +104,22 @@ int receive_image(Turn& turn) {
         right = false;
     }
 
-    // Kept before it goes back: a stand-in stopped while it waits to send it
-    // has still written what came.
-    if (!write_image(o.file, image, o.split, o.raw)) return usage_error;
     int sent = ok;
     if (o.send_back) {
+        // Written after it went back, so that the file's sync does not delay
+        // the answer; a stand-in stopped while it waits has still kept it.
         sent = send_back(turn, image, last, extra_quiet_us);
-        if (stop_signal) return 128 + stop_signal;
+        if (stop_signal) {
+            write_image(o.file, image, o.split, o.raw);
+            return 128 + stop_signal;
+        }
     }
     const size_t extra = image.size() - image_size + turn.overheard;
     if (extra) {
         say("EXTRA BYTES: %zu after the image", extra);
         right = false;
     }
+    if (!write_image(o.file, image, o.split, o.raw)) return usage_error;
     say(!right ? "IMAGE WRONG" : judged ? "IMAGE RIGHT" : "IMAGE RIGHT, PACING NOT JUDGED");
     const int verdict = !right ? rejected : judged ? ok : not_judged;
     return sent != ok ? sent : verdict;
