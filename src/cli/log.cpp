@@ -8,6 +8,7 @@
 #include "ledger/transfer_records.h"
 #include "text/printable.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ constexpr const char* help_text =
     "record that does not fit, 2 usage error, 3 the ledger is off, missing or\n"
     "cannot be read.\n";
 
-// DATE as its ISO 8601 prefix: 2026-12-31, then T17:10, :02, .123, Z.
+// DATE as its ISO 8601 prefix: 2026-12-31, then T17:10, :02, .123, Z; a day
+// of the calendar and a time of the clock, so that a mistyped one is refused
+// rather than matching nothing.
 bool valid_date(const std::string& date) {
     constexpr std::string_view form = "0000-00-00T00:00:00.000Z";
     const size_t n = date.size();
@@ -52,7 +55,15 @@ bool valid_date(const std::string& date) {
         const bool digit = date[i] >= '0' && date[i] <= '9';
         if (form[i] == '0' ? !digit : date[i] != form[i]) return false;
     }
-    return true;
+    const auto number = [&](size_t at, size_t digits) {
+        return std::stoi(date.substr(at, digits));
+    };
+    const std::chrono::year_month_day day{std::chrono::year(number(0, 4)),
+                                          std::chrono::month(unsigned(number(5, 2))),
+                                          std::chrono::day(unsigned(number(8, 2)))};
+    if (!day.ok()) return false;
+    if (n >= 16 && (number(11, 2) > 23 || number(14, 2) > 59)) return false;
+    return n < 19 || number(17, 2) <= 59;
 }
 
 struct Filter {

@@ -264,6 +264,11 @@ TEST_F(LedgerCommands, TagsAreCheckedAsUsage) {
         {"diff", "--radio", "FB07", "old.ch", "plan.ch"},
         {"receipt", "a b"},
         {"log", "--since", "yesterday"},
+        {"log", "--since", "2026-13-01"},
+        {"log", "--since", "2026-02-30"},
+        {"log", "--until", "2026-12-31T25:00"},
+        {"log", "--until", "2026-12-31T17:60"},
+        {"log", "--until", "2026-12-31T17:10:61"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + args.back());

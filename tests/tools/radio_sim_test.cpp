@@ -150,5 +150,27 @@ TEST_F(RadioSimJudging, AnExtraByteIsCaughtWhileTheImageGoesBack) {
     EXPECT_NE(sim.output().find("IMAGE WRONG\n"), std::string::npos) << sim.output();
 }
 
+// A stand-in stopped while it waits to send the image back (the program did
+// no read-back) has still written what came.
+TEST_F(RadioSimJudging, TheImageIsKeptWhenStoppedWhileItWaitsToGoBack) {
+    ASSERT_FALSE(root.empty());
+    RadioSim sim({"--receive", (root / "got.ch").string(), "--raw", "--send-back"});
+    ASSERT_FALSE(sim.device().empty()) << sim.output();
+    const int fd = ::open(sim.device().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(1100ms); // past the lead-in
+    const Image image = site7();
+    for (const uint8_t b : image) {
+        ASSERT_EQ(::write(fd, &b, 1), 1);
+        std::this_thread::sleep_for(21ms);
+    }
+    EXPECT_TRUE(sim.wait_output("will send it back when told")) << sim.output();
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.finish(), 128 + SIGTERM) << sim.output();
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(root / "got.ch")) << sim.output();
+    EXPECT_EQ(fs::file_size(root / "got.ch"), 70u);
+}
+
 } // namespace
 } // namespace test

@@ -106,8 +106,13 @@ int receive_image(Turn& turn) {
 
     int sent = ok;
     if (o.send_back) {
+        // Written after it went back, so that the file's sync does not delay
+        // the answer; a stand-in stopped while it waits has still kept it.
         sent = send_back(turn, image, last, extra_quiet_us);
-        if (stop_signal) return 128 + stop_signal;
+        if (stop_signal) {
+            write_image(o.file, image, o.split, o.raw);
+            return 128 + stop_signal;
+        }
     }
     const size_t extra = image.size() - image_size + turn.overheard;
     if (extra) {
