@@ -172,5 +172,17 @@ TEST_F(RadioSimJudging, TheImageIsKeptWhenStoppedWhileItWaitsToGoBack) {
     EXPECT_EQ(fs::file_size(root / "got.ch"), 70u);
 }
 
+// A stand-in whose standard input never runs dry still ends when told to.
+TEST_F(RadioSimJudging, AStopIsHeardThoughItsInputNeverRunsDry) {
+    ASSERT_FALSE(root.empty());
+    const fs::path plan = write_data_file(root / "plan.ch", site7());
+    Child sim({"/bin/sh", "-c", "exec \"$0\" --timeout 10 --send \"$1\" </dev/zero",
+               radio_sim_exe(), plan.string()},
+              {});
+    ASSERT_TRUE(sim.wait_output("will send")) << sim.output();
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.finish(), 128 + SIGTERM) << sim.output();
+}
+
 } // namespace
 } // namespace test

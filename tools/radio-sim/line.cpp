@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +80,14 @@ Happened Loop::wait(int64_t until_us) {
     sigset_t open_mask;
     sigemptyset(&open_mask);
     const int r = ppoll(fds.data(), n, limit_p, &open_mask);
+    // ppoll runs a pending handler only when it returns for the signal; with
+    // input ready it keeps the signal blocked, and a stand-in whose input is
+    // never dry (`yes |`, `< /dev/zero`) would never stop. Let it in here.
+    if (r > 0) {
+        sigset_t blocked;
+        sigprocmask(SIG_SETMASK, &open_mask, &blocked);
+        sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    }
     h.at_us = now_us();
     if (told) {
         told = 0;
