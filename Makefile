@@ -2,11 +2,12 @@
 BUILD      ?= build
 SANBUILD   ?= build-san
 FUZZBUILD  ?= build-fuzz
+TSANBUILD  ?= build-tsan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 WERROR     := $(if $(CI),ON,OFF)
 
-.PHONY: all build run test test-fast setup bench fuzz install uninstall package clean
+.PHONY: all build run test test-fast setup bench fuzz tsan install uninstall package clean
 
 all: build
 
@@ -50,6 +51,13 @@ fuzz: setup
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	fuzz/run.sh $(FUZZBUILD) $(FUZZ_TARGETS)
 
+# The fleet's tests and one fleet run built with ThreadSanitizer; a report
+# fails it (scripts/tsan.sh). Not part of `make test`.
+tsan: setup
+	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_TSAN=ON -DTAVO_WERROR=$(WERROR)
+	cmake --build $(TSANBUILD) -j $(JOBS) --target test_cli test_e2e rq540 radio-sim
+	scripts/tsan.sh $(TSANBUILD)
+
 # Stripped programs under PREFIX; DESTDIR, when given, is put before every
 # path (for staging: make install DESTDIR=/tmp/stage). uninstall takes the
 # same PREFIX and DESTDIR.
@@ -64,4 +72,4 @@ package: build
 	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(TSANBUILD)

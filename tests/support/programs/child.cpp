@@ -35,6 +35,13 @@ Child::Child(const std::vector<std::string>& argv, const Options& options) {
         cargs.push_back(a.data());
     cargs.push_back(nullptr);
     std::vector<std::string> env = options.env;
+    if (!env.empty())
+        for (char** e = environ; *e; ++e) {
+            const std::string_view var = *e;
+            if (var.starts_with("TSAN_OPTIONS=") || var.starts_with("ASAN_OPTIONS=") ||
+                var.starts_with("UBSAN_OPTIONS="))
+                env.emplace_back(var);
+        }
     std::vector<char*> cenv;
     for (std::string& e : env)
         cenv.push_back(e.data());

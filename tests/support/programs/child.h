@@ -16,7 +16,10 @@ class Child {
   public:
     struct Options {
         bool with_stderr = false;     // its standard error on the same pipe
-        std::vector<std::string> env; // NAME=value; empty: the test's own
+        // NAME=value; empty: the test's own. A sanitizer's options in the test's
+        // own are kept in either, so that a sanitized build's child reports
+        // where the test's run asks.
+        std::vector<std::string> env;
     };
     Child(const std::vector<std::string>& argv, const Options& options);
     ~Child();
