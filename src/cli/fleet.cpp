@@ -28,7 +28,7 @@ constexpr const char* me = "fleet";
 
 constexpr const char* fleet_help =
     "usage: rq540 fleet PLAN.ch --roster ROSTER.csv --port DEV [--port DEV ...]\n"
-    "                   [--wait S] [--ask-tag] [--json]\n"
+    "                   [--wait S] [--ask-tag] [--again TAG] [--json]\n"
     "       rq540 fleet PLAN.ch --roster ROSTER.csv --status\n"
     "\n"
     "Programs the radios of a roster, a CSV file with a row a radio: column tag\n"
@@ -49,6 +49,8 @@ constexpr const char* fleet_help =
     "\n"
     "--wait S     give up on a read-back that has not begun within S seconds\n"
     "--ask-tag    the operator types or scans each radio's tag\n"
+    "--again TAG  do TAG once more although the ledger has it done\n"
+    "--status     done, failed and left tags, without touching a port\n"
     "--json       one JSON object an event on standard output\n"
     "\n"
     "Exit status: 0 every tag is done, 1 a radio failed or tags are left, 2 usage\n"
