@@ -1,11 +1,11 @@
 #include "screens/files/fselect.h"
 
 #include "files/directory.h"
-#include "screens/files/path.h"
 #include "files_test.h"
 #include "model/settings.h"
 #include "platform/dos.h"
 #include "platform/file_names.h"
+#include "screens/files/path.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file's access and change time: 5 January 1995 at this local time.
+utimbuf on_5_january_1995(int hour, int minute) {
+    std::tm when{};
+    when.tm_year = 95;
+    when.tm_mon = 0;
+    when.tm_mday = 5;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_isdst = -1;
+    const std::time_t at = std::mktime(&when);
+    return {at, at};
+}
 
 std::string blanks(size_t n) {
     return std::string(n, ' ');
@@ -334,14 +347,7 @@ TEST_F(Selector, LongNamesShowHeadTildeAndTailAndAreGivenWhole) {
 
 TEST_F(Selector, TimeAndDateOfTheHighlightedFile) {
     touch("A.CH");
-    std::tm when{};
-    when.tm_year = 95;
-    when.tm_mon = 0;
-    when.tm_mday = 5;
-    when.tm_hour = 14;
-    when.tm_min = 5;
-    when.tm_isdst = -1;
-    const utimbuf times{std::mktime(&when), std::mktime(&when)};
+    const utimbuf times = on_5_january_1995(14, 5);
     ASSERT_EQ(utime(dir.file("A.CH").c_str(), &times), 0);
     screen.key(key::down);
     screen.look([&] {
@@ -366,14 +372,7 @@ TEST_F(Selector, TimeAndDateAreLookedUpAsTheBarReachesAFile) {
     touch("A.CH");
     touch("B.CH");
     touch("C.CH");
-    std::tm when{};
-    when.tm_year = 95;
-    when.tm_mon = 0;
-    when.tm_mday = 5;
-    when.tm_hour = 9;
-    when.tm_min = 15;
-    when.tm_isdst = -1;
-    const utimbuf times{std::mktime(&when), std::mktime(&when)};
+    const utimbuf times = on_5_january_1995(9, 15);
     screen.look([&] {
         EXPECT_EQ(list_row(1), " A.CH        ");
         EXPECT_EQ(list_row(2), " B.CH        ");
