@@ -199,19 +199,14 @@ std::vector<Fault> check_data(std::span<const uint8_t> bytes, uintmax_t size) {
     return found;
 }
 
-int run_check(const Command& command, std::span<const std::string> args, Io& io) {
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, "check", error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    if (options->operands.empty()) return usage_error(io, "check", "no data file given");
+const char* const check_help_text = help_text;
 
-    const Reply reply(io, "check", options->has("--json"));
+int run_check(const Options& options, Io& io) {
+    if (options.operands.empty()) return usage_error(io, "check", "no data file given");
+
+    const Reply reply(io, "check", options.has("--json"));
     int status = exit_ok;
-    for (const std::string& path : options->operands) {
+    for (const std::string& path : options.operands) {
         std::string why;
         const auto file = read_file_bytes(path, why);
         if (!file) {

@@ -65,9 +65,15 @@ int rq540(std::span<const std::string> args, Io& io) {
             wire.emplace([&](const std::string& why) {
                 complain(io, c.name) << "RECORD NOT SAVED: " << printable(why) << "\n";
             });
-        return c.run(c, args.subspan(1), io);
+        std::string error;
+        const auto options = parse_options(args.subspan(1), c.options, error);
+        if (!options) return usage_error(io, c.name, error);
+        if (options->help) {
+            io.out << c.help;
+            return exit_ok;
+        }
+        return c.run(*options, io);
     }
-    io.err << "rq540: unknown command " << printable(args[0])
-           << "\nTry 'rq540 --help'.\n";
+    io.err << "rq540: unknown command " << printable(args[0]) << "\nTry 'rq540 --help'.\n";
     return exit_usage;
 }

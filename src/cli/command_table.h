@@ -22,8 +22,11 @@ struct UsageLine {
 
 struct Command {
     std::string_view name;
-    // Takes the arguments after the command's name.
-    int (*run)(const Command& command, std::span<const std::string> args, Io& io);
+    // Runs it on its command line, parsed by the options below; -h and
+    // --help print `help` instead.
+    int (*run)(const Options& options, Io& io);
+    // The command's own help, for -h and --help.
+    const char* help;
     // The first line's summary says what the command does; the lines after
     // it give other ways to call it or finish the sentence.
     std::vector<UsageLine> usage;

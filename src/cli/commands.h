@@ -1,8 +1,9 @@
-// The subcommands of rq540. Each takes its entry of the command table and
-// the arguments after its own name.
+// The subcommands of rq540, each with its own help. Each takes its command
+// line parsed by its entry of the command table.
 #pragma once
 
 #include "cli/cli.h"
+#include "cli/options.h"
 #include "cli/reply.h"
 #include "files/file_io.h"
 #include "platform/dos.h"
@@ -12,21 +13,32 @@
 #include <string>
 #include <string_view>
 
-struct Command;
-
-int run_show(const Command& command, std::span<const std::string> args, Io& io);
-int run_check(const Command& command, std::span<const std::string> args, Io& io);
-int run_diff(const Command& command, std::span<const std::string> args, Io& io);
-int run_export_csv(const Command& command, std::span<const std::string> args, Io& io);
-int run_import_csv(const Command& command, std::span<const std::string> args, Io& io);
-int run_read(const Command& command, std::span<const std::string> args, Io& io);
-int run_write(const Command& command, std::span<const std::string> args, Io& io);
-int run_probe(const Command& command, std::span<const std::string> args, Io& io);
-int run_log(const Command& command, std::span<const std::string> args, Io& io);
-int run_receipt(const Command& command, std::span<const std::string> args, Io& io);
-int run_doctor(const Command& command, std::span<const std::string> args, Io& io);
-int run_wire(const Command& command, std::span<const std::string> args, Io& io);
-int run_fleet(const Command& command, std::span<const std::string> args, Io& io);
+int run_show(const Options& options, Io& io);
+extern const char* const show_help_text;
+int run_check(const Options& options, Io& io);
+extern const char* const check_help_text;
+int run_diff(const Options& options, Io& io);
+extern const char* const diff_help_text;
+int run_export_csv(const Options& options, Io& io);
+extern const char* const export_csv_help_text;
+int run_import_csv(const Options& options, Io& io);
+extern const char* const import_csv_help_text;
+int run_read(const Options& options, Io& io);
+extern const char* const read_help_text;
+int run_write(const Options& options, Io& io);
+extern const char* const write_help_text;
+int run_probe(const Options& options, Io& io);
+extern const char* const probe_help_text;
+int run_log(const Options& options, Io& io);
+extern const char* const log_help_text;
+int run_receipt(const Options& options, Io& io);
+extern const char* const receipt_help_text;
+int run_doctor(const Options& options, Io& io);
+extern const char* const doctor_help_text;
+int run_wire(const Options& options, Io& io);
+extern const char* const wire_help_text;
+int run_fleet(const Options& options, Io& io);
+extern const char* const fleet_help_text;
 
 // probe's checks of `device`, a line each on the reply's io.out or one
 // object; its exit status.

@@ -105,8 +105,7 @@ Json notes_json(const std::vector<CsvNote>& notes) {
 
 // export-csv -d: each file's CSV into `dir`. A name two files would both
 // take is refused for the second, --force or not.
-int export_into(Io& io, const std::string& dir, const std::vector<std::string>& paths,
-                bool force) {
+int export_into(Io& io, const std::string& dir, const std::vector<std::string>& paths, bool force) {
     constexpr const char* me = "export-csv";
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) {
@@ -118,10 +117,9 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
     int status = exit_ok;
     std::set<std::string> written;
     for (const std::string& path : paths) {
-        const std::string csv =
-            (std::filesystem::path(dir) /
-             std::filesystem::path(path).filename().replace_extension(".csv"))
-                .string();
+        const std::string csv = (std::filesystem::path(dir) /
+                                 std::filesystem::path(path).filename().replace_extension(".csv"))
+                                    .string();
         const auto refuse = [&](const std::string& why) {
             complain(io, me) << printable(path) << ": " << why << "\n";
             status = exit_file;
@@ -150,8 +148,8 @@ int export_into(Io& io, const std::string& dir, const std::vector<std::string>& 
 
 // The CSV's reasons, each with its line, and that nothing was written;
 // with --json one object with the reasons and the notes so far.
-int refuse_csv(const Reply& reply, const std::string& csv_path,
-               const std::vector<CsvNote>& refused, const std::vector<CsvNote>& notes) {
+int refuse_csv(const Reply& reply, const std::string& csv_path, const std::vector<CsvNote>& refused,
+               const std::vector<CsvNote>& notes) {
     if (reply.json()) {
         Json obj = reply.object();
         obj["written"] = false;
@@ -188,24 +186,19 @@ std::optional<int> first_location(const std::string& text) {
 
 } // namespace
 
-int run_export_csv(const Command& command, std::span<const std::string> args, Io& io) {
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, "export-csv", error);
-    if (options->help) {
-        io.out << export_help;
-        return exit_ok;
-    }
-    const std::string* dir = options->value("-d");
+const char* const export_csv_help_text = export_help;
+
+int run_export_csv(const Options& options, Io& io) {
+    const std::string* dir = options.value("-d");
     if (dir) {
-        if (options->operands.empty()) return usage_error(io, "export-csv", "no data file given");
-        return export_into(io, *dir, options->operands, options->has("--force"));
+        if (options.operands.empty()) return usage_error(io, "export-csv", "no data file given");
+        return export_into(io, *dir, options.operands, options.has("--force"));
     }
-    if (options->has("--force")) return usage_error(io, "export-csv", "--force goes with -d");
-    if (options->operands.size() != 1)
+    if (options.has("--force")) return usage_error(io, "export-csv", "--force goes with -d");
+    if (options.operands.size() != 1)
         return usage_error(io, "export-csv", "give one data file, or -d DIR and data files");
 
-    const std::string& path = options->operands[0];
+    const std::string& path = options.operands[0];
     std::string why;
     Document doc;
     if (!load_data_file(path, doc, why)) {
@@ -216,21 +209,16 @@ int run_export_csv(const Command& command, std::span<const std::string> args, Io
     return exit_ok;
 }
 
-int run_import_csv(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const import_csv_help_text = import_help;
+
+int run_import_csv(const Options& options, Io& io) {
     constexpr const char* me = "import-csv";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << import_help;
-        return exit_ok;
-    }
-    if (options->operands.size() != 2) return usage_error(io, me, "give IN.csv and FILE.ch");
-    const std::string& csv_path = options->operands[0];
-    const std::string& path = options->operands[1];
+    if (options.operands.size() != 2) return usage_error(io, me, "give IN.csv and FILE.ch");
+    const std::string& csv_path = options.operands[0];
+    const std::string& path = options.operands[1];
 
     int band = -1;
-    if (const std::string* b = options->value("--band")) {
+    if (const std::string* b = options.value("--band")) {
         if (*b == "vhf" || *b == "VHF")
             band = 0;
         else if (*b == "uhf" || *b == "UHF")
@@ -238,16 +226,16 @@ int run_import_csv(const Command& command, std::span<const std::string> args, Io
         else
             return usage_error(io, me, "--band is vhf or uhf, not " + *b);
     }
-    Reply reply(io, me, options->has("--json"));
+    Reply reply(io, me, options.has("--json"));
     reply.carry("csv", csv_path);
     reply.carry("file", path);
     std::optional<int> first;
-    if (const std::string* f = options->value("--first")) {
+    if (const std::string* f = options.value("--first")) {
         first = first_location(*f);
         if (!first) return usage_error(io, me, "--first is a whole number from 0, not " + *f);
     }
     const bool there = path_exists(path);
-    if (there && !options->has("--force")) {
+    if (there && !options.has("--force")) {
         reply.failure(path, "exists; give --force to replace it");
         return exit_file;
     }
@@ -264,15 +252,16 @@ int run_import_csv(const Command& command, std::span<const std::string> args, Io
     }
 
     std::string text;
-    constexpr const char* too_large = "is larger than 64 KiB, more than a CSV of six channels holds";
+    constexpr const char* too_large =
+        "is larger than 64 KiB, more than a CSV of six channels holds";
     const platform::Input read = platform::read_input(csv_path.c_str(), csv_limit, text);
     if (const char* why = why_unread(read, too_large)) {
         const std::string unread = std::string(why) + "; nothing written";
         if (reply.json())
             reply.failure(unread);
         else
-            complain(io, me) << (csv_path == "-" ? "standard input" : printable(csv_path))
-                             << " " << unread << "\n";
+            complain(io, me) << (csv_path == "-" ? "standard input" : printable(csv_path)) << " "
+                             << unread << "\n";
         return exit_file;
     }
 
@@ -314,8 +303,8 @@ int run_import_csv(const Command& command, std::span<const std::string> args, Io
 
     doc.globals.chan = imported.chan;
     const Image image = doc.format(path.c_str(), Settings{}.privilege);
-    if (const WriteResult written = write_data_file(path.c_str(), image, doc.hardware.split,
-                                                     platform::AtLink::follow);
+    if (const WriteResult written =
+            write_data_file(path.c_str(), image, doc.hardware.split, platform::AtLink::follow);
         written.step != Written::ok) {
         reply.failure(path, "cannot be written" + because(written));
         return exit_file;

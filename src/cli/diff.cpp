@@ -105,28 +105,23 @@ int against(const Reply& reply, const std::string& plan_path, const RadioPlan& p
 
 } // namespace
 
-int run_diff(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const diff_help_text = help_text;
+
+int run_diff(const Options& options, Io& io) {
     constexpr const char* me = "diff";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    Reply reply(io, me, options->has("--json"));
-    const std::string* device = options->value("--port");
+    Reply reply(io, me, options.has("--json"));
+    const std::string* device = options.value("--port");
     if (device) reply.carry("port", *device);
     Wait wait;
-    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    if (!parse_wait(options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     if (wait.seconds && !device) return usage_error(io, me, "--wait goes with --port");
     std::string tag;
-    if (!parse_radio_tag(*options, tag))
+    if (!parse_radio_tag(options, tag))
         return usage_error(io, me, "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -");
     if (!tag.empty() && !device) return usage_error(io, me, "--radio goes with --port");
-    if (const std::string* plan_path = options->value("--against")) {
+    if (const std::string* plan_path = options.value("--against")) {
         if (device) return usage_error(io, me, "give --port or --against, not both");
-        if (options->operands.empty())
+        if (options.operands.empty())
             return usage_error(io, me, "give --against PLAN.ch and data files");
         std::string why;
         const auto plan = plan_of_file(*plan_path, why);
@@ -134,17 +129,17 @@ int run_diff(const Command& command, std::span<const std::string> args, Io& io) 
             reply.failure(*plan_path, why);
             return exit_file;
         }
-        return against(reply, *plan_path, *plan, options->operands);
+        return against(reply, *plan_path, *plan, options.operands);
     }
     const size_t files = device ? 1 : 2;
-    if (options->operands.size() != files)
+    if (options.operands.size() != files)
         return usage_error(io, me,
                            device ? "give --port DEV and one data file"
                                   : "give two data files, or --port DEV and one");
 
     // The files are loaded first: a plan that cannot be read needs no radio.
     std::vector<RadioPlan> plans;
-    for (const std::string& path : options->operands) {
+    for (const std::string& path : options.operands) {
         std::string why;
         auto plan = plan_of_file(path, why);
         if (!plan) {
@@ -177,7 +172,7 @@ int run_diff(const Command& command, std::span<const std::string> args, Io& io) 
 
     const PlanDifferences found = compare_plans(plans[0], plans[1]);
     report(reply, found,
-           device ? sides(nullptr, options->operands[0])
-                  : sides(&options->operands[0], options->operands[1]));
+           device ? sides(nullptr, options.operands[0])
+                  : sides(&options.operands[0], options.operands[1]));
     return ledger.exit_status(found.differences.empty() ? exit_ok : exit_faults);
 }

@@ -189,26 +189,21 @@ Json survey_json(const Survey& s, const std::string& root) {
 
 } // namespace
 
-int run_doctor(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const doctor_help_text = help_text;
+
+int run_doctor(const Options& options, Io& io) {
     constexpr const char* me = "doctor";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    if (!options->operands.empty()) return usage_error(io, me, "takes no operands");
-    const std::string* device = options->value("--port");
-    if (options->has("--loopback") && !device)
+    if (!options.operands.empty()) return usage_error(io, me, "takes no operands");
+    const std::string* device = options.value("--port");
+    if (options.has("--loopback") && !device)
         return usage_error(io, me, "--loopback goes with --port");
-    const std::string root = options->value("--root") ? *options->value("--root") : "/";
+    const std::string root = options.value("--root") ? *options.value("--root") : "/";
     const platform::RootTree tree(root);
     if (!tree.entry("/")) {
         complain(io, me) << shown(root) << ": cannot be read\n";
         return exit_file;
     }
-    const bool json = options->has("--json");
+    const bool json = options.has("--json");
 
     const Survey survey = device ? survey_device(tree, *device) : survey_machine(tree);
     bool serves = false;
@@ -225,7 +220,7 @@ int run_doctor(const Command& command, std::span<const std::string> args, Io& io
             Reply reply(probe_io, "probe", json);
             reply.carry("port", *device);
             if (!json) io.out << "probe:\n";
-            serves = probe_port(reply, *device, options->has("--loopback")) == exit_ok;
+            serves = probe_port(reply, *device, options.has("--loopback")) == exit_ok;
         } else if (!json) {
             io.out << "probe: not tried, the device would not serve\n";
         }

@@ -56,52 +56,17 @@ constexpr const char* fleet_help =
     "Exit status: 0 every tag is done, 1 a radio failed or tags are left, 2 usage\n"
     "error, 3 the roster or a plan was refused, 4 every lane failed.\n";
 
-// Takes every --port out of the arguments, in their order.
-std::vector<std::string> take_ports(std::span<const std::string> args,
-                                    std::vector<std::string>& rest, std::string& error) {
-    std::vector<std::string> ports;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--") {
-            rest.insert(rest.end(), args.begin() + std::ptrdiff_t(i), args.end());
-            break;
-        }
-        if (a == "--port") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--port needs a device";
-                return {};
-            }
-            ports.push_back(args[++i]);
-        } else if (a.starts_with("--port=")) {
-            if (a.size() == 7) {
-                error = "--port needs a device";
-                return {};
-            }
-            ports.push_back(a.substr(7));
-        } else {
-            rest.push_back(a);
-        }
-    }
-    return ports;
-}
-
 } // namespace
 
-int run_fleet(const Command& command, std::span<const std::string> args, Io& io) {
-    std::string error;
-    std::vector<std::string> rest;
-    const std::vector<std::string> ports = take_ports(args, rest, error);
-    if (!error.empty()) return usage_error(io, me, error);
-    const auto options = parse_options(rest, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << fleet_help;
-        return exit_ok;
-    }
-    if (options->operands.size() != 1) return usage_error(io, me, "give one PLAN.ch");
-    const std::string* roster_path = options->value("--roster");
+const char* const fleet_help_text = fleet_help;
+
+int run_fleet(const Options& options, Io& io) {
+    // Each --port is a lane, in the order given.
+    const std::vector<std::string> ports = options.all("--port");
+    if (options.operands.size() != 1) return usage_error(io, me, "give one PLAN.ch");
+    const std::string* roster_path = options.value("--roster");
     if (!roster_path) return usage_error(io, me, "give --roster ROSTER.csv");
-    const bool status_only = options->has("--status");
+    const bool status_only = options.has("--status");
     if (status_only && !ports.empty()) return usage_error(io, me, "--status takes no --port");
     if (!status_only && ports.empty()) return usage_error(io, me, "give --port DEV for each lane");
     if (int(ports.size()) > platform::serial_ports)
@@ -111,15 +76,15 @@ int run_fleet(const Command& command, std::span<const std::string> args, Io& io)
             if (ports[i] == ports[j])
                 return usage_error(io, me, printable(ports[i]) + " is given twice");
     Wait wait;
-    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    if (!parse_wait(options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     std::optional<std::string> again;
-    if (const std::string* a = options->value("--again")) {
+    if (const std::string* a = options.value("--again")) {
         if (!valid_tag(*a)) return usage_error(io, me, "--again takes a tag");
         again = *a;
     }
 
-    Reply reply(io, me, options->has("--json"));
-    const Roster roster = read_roster(*roster_path, options->operands[0]);
+    Reply reply(io, me, options.has("--json"));
+    const Roster roster = read_roster(*roster_path, options.operands[0]);
     if (!roster.faults.empty()) {
         for (const RosterFault& f : roster.faults) {
             if (reply.json()) {
@@ -133,14 +98,13 @@ int run_fleet(const Command& command, std::span<const std::string> args, Io& io)
                 complain(io, me) << printable(*roster_path) << " " << f.text() << "\n";
             }
         }
-        if (!reply.json())
-            complain(io, me) << "the roster is refused; nothing was sent\n";
+        if (!reply.json()) complain(io, me) << "the roster is refused; nothing was sent\n";
         return exit_file;
     }
     if (again && !roster.find(*again))
         return usage_error(io, me, *again + " is not a tag of the roster");
 
-    FleetRun run(reply, roster, ports, wait, options->has("--ask-tag"));
+    FleetRun run(reply, roster, ports, wait, options.has("--ask-tag"));
     if (!run.open_records(again, status_only)) return exit_file;
     if (status_only) return run.status();
     return run.go();

@@ -147,46 +147,39 @@ int check(Io& io, const std::vector<Record>& records, bool json) {
         else
             io.out << "Record " << found.first_bad << " does not fit: " << found.problem << ".\n";
         io.out << "Head hash: "
-               << (found.head.empty() ? "none (no records)" : printable(found.head))
-               << "\n";
+               << (found.head.empty() ? "none (no records)" : printable(found.head)) << "\n";
     }
     return found.whole ? exit_ok : exit_faults;
 }
 
 } // namespace
 
-int run_log(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const log_help_text = help_text;
+
+int run_log(const Options& options, Io& io) {
     constexpr const char* me = "log";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    if (!options->operands.empty())
-        return usage_error(io, me, "unexpected " + options->operands[0]);
+    if (!options.operands.empty()) return usage_error(io, me, "unexpected " + options.operands[0]);
     Filter filter;
-    if (!parse_radio_tag(*options, filter.tag))
+    if (!parse_radio_tag(options, filter.tag))
         return usage_error(io, me, "--radio is a tag of 1 to 32 of A-Z a-z 0-9 . _ -");
     for (const auto& [name, value] :
          {std::pair{"--since", &filter.since}, {"--until", &filter.until}})
-        if (const std::string* date = options->value(name)) {
+        if (const std::string* date = options.value(name)) {
             if (!valid_date(*date))
                 return usage_error(
                     io, me, std::string(name) + " is a UTC date: 2026-12-31 or 2026-12-31T17:10");
             *value = *date;
         }
-    filter.failed = options->has("--failed");
-    const bool json = options->has("--json");
+    filter.failed = options.has("--failed");
+    const bool json = options.has("--json");
     const bool filtered =
         !filter.tag.empty() || !filter.since.empty() || !filter.until.empty() || filter.failed;
-    if (options->has("--check") && filtered)
+    if (options.has("--check") && filtered)
         return usage_error(io, me, "--check walks the whole chain and takes no filter");
 
     std::vector<Record> records;
     if (!read_ledger(io, me, records)) return exit_file;
-    if (options->has("--check")) return check(io, records, json);
+    if (options.has("--check")) return check(io, records, json);
     for (const Transfer& t : transfers_of(records)) {
         if (!filter.takes(t)) continue;
         if (json)

@@ -1,10 +1,16 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <utility>
 
 const std::string* Options::value(const std::string& name) const {
     const auto it = values.find(name);
-    return it == values.end() ? nullptr : &it->second;
+    return it == values.end() ? nullptr : &it->second.back();
+}
+
+std::vector<std::string> Options::all(const std::string& name) const {
+    const auto it = values.find(name);
+    return it == values.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::optional<Options> parse_options(std::span<const std::string> args,
@@ -39,20 +45,22 @@ std::optional<Options> parse_options(std::span<const std::string> args,
             options.flags.insert(name);
             continue;
         }
+        std::string given;
         if (equals != std::string::npos) {
-            options.values[name] = arg.substr(equals + 1);
+            given = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
-            options.values[name] = args[++i];
+            given = args[++i];
         } else {
             error = name + " needs a value";
             return std::nullopt;
         }
         // An empty value names nothing: a script's unset variable must
         // not fall back to a default device or file.
-        if (options.values[name].empty()) {
+        if (given.empty()) {
             error = name + " is empty";
             return std::nullopt;
         }
+        options.values[name].push_back(std::move(given));
     }
     return options;
 }

@@ -35,13 +35,17 @@ struct Option {
 };
 
 struct Options {
-    std::map<std::string, std::string> values; // "--port" -> "/dev/ttyUSB0"
-    std::set<std::string> flags;               // "--force"
+    // "--port" -> "/dev/ttyUSB0", each value in the order given.
+    std::map<std::string, std::vector<std::string>> values;
+    std::set<std::string> flags; // "--force"
     std::vector<std::string> operands;
     bool help = false; // -h or --help
 
     bool has(const std::string& name) const { return values.count(name) || flags.count(name); }
+    // The last value given; the option given again replaces it.
     const std::string* value(const std::string& name) const;
+    // Every value given, for an option that may be repeated.
+    std::vector<std::string> all(const std::string& name) const;
 };
 
 // Takes "--name value", "--name=value" and "-o value" for the options that

@@ -100,14 +100,12 @@ enum class Stage { not_opened, not_serial, in_use, held };
 
 struct Findings {
     Stage stage = Stage::not_opened;
-    std::string why;                    // why it went no further
-    std::optional<uint16_t> modem;      // none: the device has no modem lines
-    bool dsr = false;                   // present, or counted as present
-    std::optional<Loopback> loopback;   // with --loopback
+    std::string why;                  // why it went no further
+    std::optional<uint16_t> modem;    // none: the device has no modem lines
+    bool dsr = false;                 // present, or counted as present
+    std::optional<Loopback> loopback; // with --loopback
 
-    bool serves() const {
-        return stage == Stage::held && dsr && (!loopback || loopback->whole());
-    }
+    bool serves() const { return stage == Stage::held && dsr && (!loopback || loopback->whole()); }
 };
 
 void write_loopback(std::ostream& out, const Loopback& found) {
@@ -171,8 +169,10 @@ Json findings_json(const Reply& reply, const Findings& found) {
     }
     if (found.loopback) {
         const Loopback& l = *found.loopback;
-        obj["loopback"] = {{"sent", hex(l.sent)}, {"back", hex(l.back)},
-                           {"line_errors", l.damaged}, {"ms", std::round(l.ms * 10) / 10},
+        obj["loopback"] = {{"sent", hex(l.sent)},
+                           {"back", hex(l.back)},
+                           {"line_errors", l.damaged},
+                           {"ms", std::round(l.ms * 10) / 10},
                            {"unchanged", l.whole()}};
     }
     obj["serves"] = found.serves();
@@ -221,18 +221,13 @@ int probe_port(const Reply& reply, const std::string& device, bool loopback) {
     return found.serves() ? exit_ok : exit_transfer;
 }
 
-int run_probe(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const probe_help_text = help_text;
+
+int run_probe(const Options& options, Io& io) {
     constexpr const char* me = "probe";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    const std::string* device = options->value("--port");
-    if (!device || !options->operands.empty()) return usage_error(io, me, "give --port DEV");
-    Reply reply(io, me, options->has("--json"));
+    const std::string* device = options.value("--port");
+    if (!device || !options.operands.empty()) return usage_error(io, me, "give --port DEV");
+    Reply reply(io, me, options.has("--json"));
     reply.carry("port", *device);
-    return probe_port(reply, *device, options->has("--loopback"));
+    return probe_port(reply, *device, options.has("--loopback"));
 }

@@ -234,8 +234,7 @@ int write_fleet(const Reply& reply, const std::string& device, const Image& imag
     Io& io = reply.io();
     int succeeded = 0, failed = 0;
     for (int radio = 1;; ++radio) {
-        const Outcome outcome =
-            write_radio(io, device, image, split, verify, ledger, {"", device});
+        const Outcome outcome = write_radio(io, device, image, split, verify, ledger, {"", device});
         (outcome.status == exit_ok ? succeeded : failed) += 1;
         if (reply.json()) {
             Json obj = {{"radio", radio}, {"time", time_of_day()}};
@@ -276,34 +275,28 @@ int write_fleet(const Reply& reply, const std::string& device, const Image& imag
 
 } // namespace
 
-int run_read(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const read_help_text = read_help;
+
+int run_read(const Options& options, Io& io) {
     constexpr const char* me = "read";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << read_help;
-        return exit_ok;
-    }
-    const std::string* device = options->value("--port");
-    const std::string* path = options->value("-o");
+    const std::string* device = options.value("--port");
+    const std::string* path = options.value("-o");
     if (!device || !path) return usage_error(io, me, "give --port DEV and -o FILE.ch");
-    if (!options->operands.empty())
-        return usage_error(io, me, "unexpected " + options->operands[0]);
+    if (!options.operands.empty()) return usage_error(io, me, "unexpected " + options.operands[0]);
     std::optional<double> split;
-    if (const std::string* s = options->value("--split")) {
+    if (const std::string* s = options.value("--split")) {
         split = parse_number(*s);
         if (!split || std::fabs(*split) > split_limit)
             return usage_error(io, me, "--split is a number of MHz from -99.9 to 99.9");
     }
     Wait wait;
-    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    if (!parse_wait(options, wait)) return usage_error(io, me, "--wait is a number of seconds");
     std::string tag;
-    if (!parse_radio_tag(*options, tag)) return usage_error(io, me, bad_tag);
-    Reply reply(io, me, options->has("--json"));
+    if (!parse_radio_tag(options, tag)) return usage_error(io, me, bad_tag);
+    Reply reply(io, me, options.has("--json"));
     reply.carry("port", *device);
     reply.carry("file", *path);
-    if (path_exists(*path) && !options->has("--force")) {
+    if (path_exists(*path) && !options.has("--force")) {
         reply.failure(*path, "exists; give --force to replace it");
         return exit_file;
     }
@@ -343,8 +336,7 @@ int run_read(const Command& command, std::span<const std::string> args, Io& io) 
             return exit_file;
         }
         complain(io, me) << printable(*path) << " " << why;
-        if (!backup.empty())
-            io.err << "; the image read is kept in " << printable(backup);
+        if (!backup.empty()) io.err << "; the image read is kept in " << printable(backup);
         io.err << "\n";
         ledger.end(io, outcome_failed, *path + " cannot be written" + because(written), image,
                    backup);
@@ -356,28 +348,23 @@ int run_read(const Command& command, std::span<const std::string> args, Io& io) 
     return ledger.exit_status(exit_ok);
 }
 
-int run_write(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const write_help_text = write_help;
+
+int run_write(const Options& options, Io& io) {
     constexpr const char* me = "write";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << write_help;
-        return exit_ok;
-    }
-    const std::string* device = options->value("--port");
-    if (!device || options->operands.size() != 1)
+    const std::string* device = options.value("--port");
+    if (!device || options.operands.size() != 1)
         return usage_error(io, me, "give --port DEV and one data file");
     Wait wait;
-    if (!parse_wait(*options, wait)) return usage_error(io, me, "--wait is a number of seconds");
-    const bool verify = options->has("--verify");
+    if (!parse_wait(options, wait)) return usage_error(io, me, "--wait is a number of seconds");
+    const bool verify = options.has("--verify");
     if (wait.seconds && !verify) return usage_error(io, me, "--wait goes with --verify");
     std::string tag;
-    if (!parse_radio_tag(*options, tag)) return usage_error(io, me, bad_tag);
-    if (!tag.empty() && options->has("--repeat"))
+    if (!parse_radio_tag(options, tag)) return usage_error(io, me, bad_tag);
+    if (!tag.empty() && options.has("--repeat"))
         return usage_error(io, me, "--radio names one radio; --repeat writes one after another");
-    const std::string& path = options->operands[0];
-    Reply reply(io, me, options->has("--json"));
+    const std::string& path = options.operands[0];
+    Reply reply(io, me, options.has("--json"));
     reply.carry("port", *device);
     reply.carry("file", path);
     std::string why;
@@ -396,7 +383,7 @@ int run_write(const Command& command, std::span<const std::string> args, Io& io)
         for (const Fault& fault : faults)
             complain(io, me) << printable(path) << ": " << fault.text << "\n";
     const bool faulty = !faults.empty();
-    if (faulty && !options->has("--force")) {
+    if (faulty && !options.has("--force")) {
         const std::string refused =
             "nothing sent; --force sends it as the full screen would load it";
         if (reply.json())
@@ -425,7 +412,7 @@ int run_write(const Command& command, std::span<const std::string> args, Io& io)
     if (!ledger.open(io)) return exit_file;
     ledger.set_file(path, sha256_hex(file->bytes.data(), file->bytes.size()));
 
-    if (options->has("--repeat"))
+    if (options.has("--repeat"))
         return ledger.exit_status(write_fleet(reply, *device, image, split, read_back, ledger));
     const Outcome outcome =
         write_radio(io, *device, image, split, read_back, ledger, {tag, *device});

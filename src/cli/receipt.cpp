@@ -198,27 +198,22 @@ Json report_json(const Report& r) {
 
 } // namespace
 
-int run_receipt(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const receipt_help_text = help_text;
+
+int run_receipt(const Options& options, Io& io) {
     constexpr const char* me = "receipt";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    const std::string* record = options->value("--record");
+    const std::string* record = options.value("--record");
     int64_t wanted = 0;
     if (record) {
         const auto [end, err] =
             std::from_chars(record->data(), record->data() + record->size(), wanted);
         if (err != std::errc() || end != record->data() + record->size() || wanted < 1)
             return usage_error(io, me, "--record is a record's number");
-        if (!options->operands.empty() || options->has("--all"))
+        if (!options.operands.empty() || options.has("--all"))
             return usage_error(io, me, "--record names the write; give no TAG or --all with it");
-    } else if (options->operands.size() != 1) {
+    } else if (options.operands.size() != 1) {
         return usage_error(io, me, "give the radio's TAG, or --record N");
-    } else if (!valid_tag(options->operands[0])) {
+    } else if (!valid_tag(options.operands[0])) {
         return usage_error(io, me, "a TAG is 1 to 32 of A-Z a-z 0-9 . _ -");
     }
 
@@ -237,7 +232,7 @@ int run_receipt(const Command& command, std::span<const std::string> args, Io& i
                 }
                 writes.push_back(i);
             }
-        } else if (t.begun.action == action_write && t.begun.tag == options->operands[0]) {
+        } else if (t.begun.action == action_write && t.begun.tag == options.operands[0]) {
             writes.push_back(i);
         }
     }
@@ -245,11 +240,11 @@ int run_receipt(const Command& command, std::span<const std::string> args, Io& i
         if (record)
             complain(io, me) << "the ledger holds no record " << wanted << "\n";
         else
-            complain(io, me) << "the ledger holds no write of " << options->operands[0] << "\n";
+            complain(io, me) << "the ledger holds no write of " << options.operands[0] << "\n";
         return exit_file;
     }
-    if (!options->has("--all")) writes.erase(writes.begin(), writes.end() - 1);
-    const bool json = options->has("--json");
+    if (!options.has("--all")) writes.erase(writes.begin(), writes.end() - 1);
+    const bool json = options.has("--json");
     for (size_t n = 0; n < writes.size(); ++n) {
         const Report r = report_of(transfers, writes[n]);
         if (json) {

@@ -65,19 +65,14 @@ bool show_file(const Reply& reply, const std::string& path) {
 
 } // namespace
 
-int run_show(const Command& command, std::span<const std::string> args, Io& io) {
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, "show", error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    if (options->operands.empty()) return usage_error(io, "show", "no data file given");
+const char* const show_help_text = help_text;
 
-    const Reply reply(io, "show", options->has("--json"));
+int run_show(const Options& options, Io& io) {
+    if (options.operands.empty()) return usage_error(io, "show", "no data file given");
+
+    const Reply reply(io, "show", options.has("--json"));
     int status = exit_ok;
-    for (const std::string& path : options->operands)
+    for (const std::string& path : options.operands)
         if (!show_file(reply, path)) status = exit_file;
     return status;
 }

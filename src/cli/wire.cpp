@@ -153,18 +153,13 @@ Json record_json(const Reply& reply, const platform::WireRecord& record,
 
 } // namespace
 
-int run_wire(const Command& command, std::span<const std::string> args, Io& io) {
+const char* const wire_help_text = help_text;
+
+int run_wire(const Options& options, Io& io) {
     constexpr const char* me = "wire";
-    std::string error;
-    const auto options = parse_options(args, command.options, error);
-    if (!options) return usage_error(io, me, error);
-    if (options->help) {
-        io.out << help_text;
-        return exit_ok;
-    }
-    if (options->operands.size() != 1) return usage_error(io, me, "give one record");
-    const std::string& path = options->operands[0];
-    Reply reply(io, me, options->has("--json"));
+    if (options.operands.size() != 1) return usage_error(io, me, "give one record");
+    const std::string& path = options.operands[0];
+    Reply reply(io, me, options.has("--json"));
     reply.carry("file", path);
     const auto refuse = [&](const std::string& why) {
         if (reply.json())
@@ -187,6 +182,7 @@ int run_wire(const Command& command, std::span<const std::string> args, Io& io) 
     case platform::Input::failed:
         return refuse("cannot be read");
     }
+    std::string error;
     const auto record = platform::parse_wire(bytes, error);
     if (!record) return refuse(error);
 
